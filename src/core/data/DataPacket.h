@@ -1,0 +1,45 @@
+#pragma once
+
+#include "FieldDef.h"
+
+#include <QVariant>
+#include <vector>
+
+// Row-state bits of the data-packet form.
+namespace RowState {
+constexpr quint8 Original = 1;  // original image of a changed row
+constexpr quint8 Deleted = 2;
+constexpr quint8 Inserted = 4;
+constexpr quint8 Modified = 8;  // the new image of a changed row
+constexpr quint8 Unused = 32;
+constexpr quint8 Hidden = Original | Deleted | Unused;
+inline bool visible(quint8 s) { return (s & Hidden) == 0; }
+} // namespace RowState
+
+namespace ChangeKind {
+constexpr int Insert = 4;
+constexpr int Delete = 2;
+constexpr int Modify = 8;
+} // namespace ChangeKind
+
+struct PacketRow
+{
+    quint8 state = 0;
+    QList<QVariant> values; // one per field; a null QVariant is NULL
+};
+
+struct ChangeEntry
+{
+    int current = 0;   // physical row, 0-based
+    int original = -1; // physical row the change was made from, -1 when none
+    int kind = 0;
+};
+
+// One table's content as the file forms carry it: physical rows in record
+// order and, when present, the change log that relates them.
+struct DataPacket
+{
+    FieldList fields;
+    std::vector<PacketRow> rows;
+    std::vector<ChangeEntry> changeLog;
+};

@@ -1,0 +1,360 @@
+#include "DataPacketBinary.h"
+
+#include "../shell/Error.h"
+#include "Cp1251.h"
+
+#include <QtEndian>
+#include <cstring>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr quint32 VarLength = 0x00400000;
+constexpr quint32 Array = 0x00800000;
+constexpr quint32 TypeInteger = 0x00010004;
+constexpr quint32 TypeDouble = 0x00040008;
+constexpr quint32 TypeString1 = 0x00490001;
+constexpr quint32 TypeString2 = 0x00490002;
+constexpr quint32 TypeWidth = 0x00020002;
+constexpr quint32 TypeChangeLog = 0x00820004;
+
+int typeCode(quint32 type) { return int((type >> 16) & 0x3F); }
+int typeSize(quint32 type) { return int(type & 0xFFFF); }
+
+[[noreturn]] void fail(const QString &what)
+{
+    throw RanvekoError(what);
+}
+
+class Reader
+{
+public:
+    explicit Reader(const QByteArray &b)
+        : m_begin(reinterpret_cast<const uchar *>(b.constData())), m_p(m_begin), m_end(m_begin + b.size())
+    {
+    }
+
+    qsizetype remaining() const { return m_end - m_p; }
+    qsizetype offset() const { return m_p - m_begin; }
+    void seek(qsizetype off)
+    {
+        if (off < 0 || off > m_end - m_begin)
+            fail(u"the data offset points outside the file"_s);
+        m_p = m_begin + off;
+    }
+    const uchar *take(qsizetype n)
+    {
+        if (n < 0 || remaining() < n)
+            fail(u"the file is truncated"_s);
+        const uchar *p = m_p;
+        m_p += n;
+        return p;
+    }
+    quint8 u8() { return *take(1); }
+    quint16 u16() { return qFromLittleEndian<quint16>(take(2)); }
+    quint32 u32() { return qFromLittleEndian<quint32>(take(4)); }
+    qint64 unsignedOf(int size)
+    {
+        switch (size) {
+        case 1: return u8();
+        case 2: return u16();
+        case 4: return u32();
+        case 8: return qint64(qFromLittleEndian<quint64>(take(8)));
+        default: take(size); return 0;
+        }
+    }
+    QByteArrayView bytes(qsizetype n) { return QByteArrayView(reinterpret_cast<const char *>(take(n)), n); }
+
+private:
+    const uchar *m_begin;
+    const uchar *m_p;
+    const uchar *m_end;
+};
+
+struct Property
+{
+    QByteArray name;
+    quint32 type = 0;
+    qint64 number = 0;
+    QList<qint64> array;
+};
+
+Property readProperty(Reader &r)
+{
+    Property p;
+    p.name = r.bytes(r.u8()).toByteArray();
+    p.type = r.u32();
+    const int size = typeSize(p.type);
+    if (p.type & Array) {
+        const quint32 count = r.u32();
+        if (size <= 0 || qint64(count) * size > r.remaining())
+            fail(u"property %1 claims more data than the file holds"_s.arg(QString::fromLatin1(p.name)));
+        for (quint32 i = 0; i < count; ++i)
+            p.array.append(r.unsignedOf(size));
+    } else if (p.type & VarLength) {
+        const qint64 len = r.unsignedOf(size);
+        r.take(len);
+    } else {
+        p.number = r.unsignedOf(size);
+    }
+    return p;
+}
+
+struct FieldLayout
+{
+    quint32 type = 0;
+    bool isSigned = false;
+};
+
+} // namespace
+
+namespace DataPacketBinary {
+
+bool looksBinary(const QByteArray &bytes)
+{
+    return bytes.size() >= 4 && qFromLittleEndian<quint32>(bytes.constData()) == Magic;
+}
+
+DataPacket read(const QByteArray &bytes)
+{
+    Reader r(bytes);
+    if (r.remaining() < 24 || r.u32() != Magic)
+        fail(u"not a binary data packet (wrong magic number)"_s);
+    const quint16 major = r.u16();
+    r.u16(); // minor
+    const quint32 headerSize = r.u32();
+    const quint16 fieldCount = r.u16();
+    const quint32 rowCount = r.u32();
+    r.u32(); // flags
+    const quint16 dataOffset = r.u16();
+    if (major < 1 || major > 3 || headerSize != 24)
+        fail(u"unsupported binary packet version %1"_s.arg(major));
+    if (fieldCount == 0)
+        fail(u"the packet has no fields"_s);
+
+    DataPacket pk;
+    QList<FieldLayout> layout;
+    for (int i = 0; i < fieldCount; ++i) {
+        FieldDef f;
+        f.name = Cp1251::decode(r.bytes(r.u8()));
+        const quint32 type = r.u32();
+        f.attributes = r.u16();
+        const quint16 props = r.u16();
+        for (int k = 0; k < props; ++k) {
+            const Property p = readProperty(r);
+            if (p.name == "WIDTH")
+                f.width = int(p.number);
+        }
+        FieldLayout fl{type, false};
+        const int code = typeCode(type), size = typeSize(type);
+        if (code == 1 && (size == 1 || size == 2 || size == 4)) {
+            f.type = FieldType::Integer;
+            fl.isSigned = true;
+        } else if (code == 2 && (size == 1 || size == 2)) {
+            f.type = FieldType::Integer;
+        } else if (code == 4 && size == 8) {
+            f.type = FieldType::Double;
+        } else if (code == 9 && (type & VarLength) && (size == 1 || size == 2)) {
+            f.type = FieldType::String;
+            if (f.width <= 0)
+                f.width = size == 1 ? 255 : 32767;
+        } else {
+            fail(u"field '%1' has the type 0x%2, which this program cannot hold"_s.arg(f.name).arg(type, 8, 16,
+                                                                                                QLatin1Char('0')));
+        }
+        pk.fields.append(f);
+        layout.append(fl);
+    }
+    QList<qint64> changeLog;
+    const quint16 datasetProps = r.u16();
+    for (int k = 0; k < datasetProps; ++k) {
+        Property p = readProperty(r);
+        if (p.name == "CHANGE_LOG")
+            changeLog = std::move(p.array);
+    }
+    r.seek(dataOffset);
+
+    const int bitmapBytes = (fieldCount + 3) / 4;
+    if (qint64(rowCount) * (1 + bitmapBytes) > r.remaining())
+        fail(u"the packet claims %1 rows, more than the file holds"_s.arg(rowCount));
+    std::vector<std::vector<int>> unchanged(rowCount);
+    pk.rows.reserve(rowCount);
+    for (quint32 i = 0; i < rowCount; ++i) {
+        PacketRow row;
+        row.state = r.u8();
+        const uchar *bitmap = r.take(bitmapBytes);
+        row.values.resize(fieldCount);
+        for (int k = 0; k < fieldCount; ++k) {
+            const int bits = (bitmap[k / 4] >> ((k % 4) * 2)) & 3;
+            if (bits) {
+                if (bits & 2)
+                    unchanged[i].push_back(k);
+                continue;
+            }
+            const quint32 type = layout[k].type;
+            const int size = typeSize(type);
+            switch (pk.fields[k].type) {
+            case FieldType::Integer: {
+                const qint64 raw = r.unsignedOf(size);
+                qint32 v = qint32(raw);
+                if (layout[k].isSigned && size == 1)
+                    v = qint8(raw);
+                else if (layout[k].isSigned && size == 2)
+                    v = qint16(raw);
+                row.values[k] = v;
+                break;
+            }
+            case FieldType::Double: {
+                double d;
+                std::memcpy(&d, r.take(8), 8);
+                row.values[k] = qFromLittleEndian(d);
+                break;
+            }
+            case FieldType::String: {
+                const qint64 len = r.unsignedOf(size);
+                row.values[k] = Cp1251::decode(r.bytes(len));
+                break;
+            }
+            }
+        }
+        pk.rows.push_back(std::move(row));
+    }
+    if (changeLog.size() % 3 != 0)
+        fail(u"the change log is incomplete"_s);
+    const qint64 n = qint64(pk.rows.size());
+    for (qsizetype i = 0; i < changeLog.size(); i += 3) {
+        const qint64 cur = changeLog[i], orig = changeLog[i + 1], kind = changeLog[i + 2];
+        if (cur < 1 || cur > n || orig < 0 || orig > n)
+            fail(u"the change log refers to a row that is not there"_s);
+        pk.changeLog.push_back({int(cur - 1), int(orig - 1), int(kind)});
+        // An unchanged value of a modified image is that of its original.
+        if (kind == 8 && orig > 0) {
+            PacketRow &image = pk.rows[size_t(cur - 1)];
+            for (int k : unchanged[size_t(cur - 1)])
+                image.values[k] = pk.rows[size_t(orig - 1)].values[k];
+        }
+    }
+    return pk;
+}
+
+namespace {
+
+class Writer
+{
+public:
+    void u8(quint8 v) { m_out.append(char(v)); }
+    void u16(quint16 v) { append(qToLittleEndian(v)); }
+    void u32(quint32 v) { append(qToLittleEndian(v)); }
+    void bytes(QByteArrayView b) { m_out.append(b.data(), b.size()); }
+    void name(const QString &n)
+    {
+        const QByteArray b = Cp1251::encode(n).left(255);
+        u8(quint8(b.size()));
+        bytes(b);
+    }
+    QByteArray &data() { return m_out; }
+
+private:
+    template<typename T>
+    void append(T v)
+    {
+        m_out.append(reinterpret_cast<const char *>(&v), sizeof v);
+    }
+    QByteArray m_out;
+};
+
+} // namespace
+
+QByteArray write(const DataPacket &pk)
+{
+    Writer w;
+    w.u32(Magic);
+    w.u16(1);
+    w.u16(0);
+    w.u32(24);
+    w.u16(quint16(pk.fields.size()));
+    w.u32(quint32(pk.rows.size()));
+    w.u32(3);
+    w.u16(0); // data offset, patched below
+
+    QList<quint32> types;
+    for (const FieldDef &f : pk.fields) {
+        w.name(f.name);
+        quint32 type = TypeInteger;
+        if (f.type == FieldType::Double)
+            type = TypeDouble;
+        else if (f.type == FieldType::String)
+            type = f.width >= 255 ? TypeString2 : TypeString1;
+        types.append(type);
+        w.u32(type);
+        w.u16(f.attributes);
+        if (f.type == FieldType::String) {
+            w.u16(1);
+            w.name(u"WIDTH"_s);
+            w.u32(TypeWidth);
+            w.u16(quint16(f.width));
+        } else {
+            w.u16(0);
+        }
+    }
+    if (pk.changeLog.empty()) {
+        w.u16(0);
+    } else {
+        w.u16(1);
+        w.name(u"CHANGE_LOG"_s);
+        w.u32(TypeChangeLog);
+        w.u32(quint32(pk.changeLog.size() * 3));
+        for (const ChangeEntry &c : pk.changeLog) {
+            w.u32(quint32(c.current + 1));
+            w.u32(quint32(c.original + 1));
+            w.u32(quint32(c.kind));
+        }
+    }
+    const qsizetype dataOffset = w.data().size();
+    if (dataOffset > 0xFFFF)
+        throw RanvekoError(u"the table's structure is too large for the binary form"_s);
+    qToLittleEndian(quint16(dataOffset), w.data().data() + 22);
+
+    const int bitmapBytes = int((pk.fields.size() + 3) / 4);
+    QByteArray bitmap(bitmapBytes, '\0');
+    for (const PacketRow &r : pk.rows) {
+        w.u8(r.state);
+        bitmap.fill('\0');
+        for (int k = 0; k < pk.fields.size(); ++k) {
+            if (r.values.at(k).isNull())
+                bitmap[k / 4] = char(bitmap[k / 4] | (1 << ((k % 4) * 2)));
+        }
+        w.bytes(bitmap);
+        for (int k = 0; k < pk.fields.size(); ++k) {
+            const QVariant &v = r.values.at(k);
+            if (v.isNull())
+                continue;
+            switch (pk.fields[k].type) {
+            case FieldType::Integer:
+                w.u32(quint32(v.toInt()));
+                break;
+            case FieldType::Double: {
+                const double d = qToLittleEndian(v.toDouble());
+                w.bytes(QByteArrayView(reinterpret_cast<const char *>(&d), 8));
+                break;
+            }
+            case FieldType::String: {
+                QByteArray b = Cp1251::encode(*static_cast<const QString *>(v.constData()));
+                if (types[k] == TypeString1) {
+                    b.truncate(255);
+                    w.u8(quint8(b.size()));
+                } else {
+                    b.truncate(0xFFFF);
+                    w.u16(quint16(b.size()));
+                }
+                w.bytes(b);
+                break;
+            }
+            }
+        }
+    }
+    return w.data();
+}
+
+} // namespace DataPacketBinary

@@ -1,0 +1,551 @@
+#include "DataPacketXml.h"
+
+#include "../shell/Error.h"
+#include "Cp1251.h"
+
+#include <QHash>
+#include <charconv>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+[[noreturn]] void fail(const QString &what)
+{
+    throw RanvekoError(what);
+}
+
+bool isValidUtf8(QByteArrayView b)
+{
+    const auto *s = reinterpret_cast<const unsigned char *>(b.data());
+    const qsizetype n = b.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const unsigned char c = s[i];
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        int len = 0;
+        if ((c & 0xE0) == 0xC0 && c >= 0xC2)
+            len = 2;
+        else if ((c & 0xF0) == 0xE0)
+            len = 3;
+        else if ((c & 0xF8) == 0xF0 && c <= 0xF4)
+            len = 4;
+        else
+            return false;
+        if (i + len > n)
+            return false;
+        for (int k = 1; k < len; ++k) {
+            if ((s[i + k] & 0xC0) != 0x80)
+                return false;
+        }
+        i += len;
+    }
+    return true;
+}
+
+struct Attribute
+{
+    QByteArrayView name;
+    QByteArrayView value; // raw, still escaped
+};
+
+struct Tag
+{
+    QByteArrayView name;
+    bool closing = false;
+    bool selfClosing = false;
+    QVarLengthArray<Attribute, 16> attributes;
+};
+
+class Scanner
+{
+public:
+    Scanner(const char *begin, const char *end) : m_p(begin), m_end(end) {}
+
+    // The next tag; false at the end of the input. Text between tags,
+    // declarations, comments and DOCTYPE are passed over.
+    bool nextTag(Tag &tag)
+    {
+        for (;;) {
+            while (m_p < m_end && *m_p != '<')
+                ++m_p;
+            if (m_p >= m_end)
+                return false;
+            if (startsWith("<?")) {
+                skipPast("?>");
+                continue;
+            }
+            if (startsWith("<!--")) {
+                skipPast("-->");
+                continue;
+            }
+            if (startsWith("<!")) {
+                skipPast(">");
+                continue;
+            }
+            break;
+        }
+        ++m_p;
+        tag.attributes.clear();
+        tag.closing = tag.selfClosing = false;
+        if (m_p < m_end && *m_p == '/') {
+            tag.closing = true;
+            ++m_p;
+        }
+        tag.name = readName();
+        if (tag.name.isEmpty())
+            fail(u"malformed XML: a tag without a name"_s);
+        for (;;) {
+            skipSpace();
+            if (m_p >= m_end)
+                fail(u"the file ends inside the tag <%1>"_s.arg(QString::fromLatin1(tag.name)));
+            if (*m_p == '>') {
+                ++m_p;
+                return true;
+            }
+            if (*m_p == '/') {
+                if (m_p + 1 >= m_end || m_p[1] != '>')
+                    fail(u"malformed XML in the tag <%1>"_s.arg(QString::fromLatin1(tag.name)));
+                tag.selfClosing = true;
+                m_p += 2;
+                return true;
+            }
+            if (tag.closing)
+                fail(u"malformed XML in the tag </%1>"_s.arg(QString::fromLatin1(tag.name)));
+            Attribute a;
+            a.name = readName();
+            if (a.name.isEmpty())
+                fail(u"malformed XML in the tag <%1>"_s.arg(QString::fromLatin1(tag.name)));
+            skipSpace();
+            if (m_p >= m_end || *m_p != '=')
+                fail(u"malformed XML: attribute %1 has no value"_s.arg(QString::fromLatin1(a.name)));
+            ++m_p;
+            skipSpace();
+            if (m_p >= m_end || (*m_p != '"' && *m_p != '\''))
+                fail(u"malformed XML: attribute %1 has no quoted value"_s.arg(QString::fromLatin1(a.name)));
+            const char quote = *m_p++;
+            const char *start = m_p;
+            const void *q = memchr(m_p, quote, size_t(m_end - m_p));
+            if (!q)
+                fail(u"the file ends inside the value of attribute %1"_s.arg(QString::fromLatin1(a.name)));
+            m_p = static_cast<const char *>(q);
+            a.value = QByteArrayView(start, m_p - start);
+            ++m_p;
+            tag.attributes.append(a);
+        }
+    }
+
+private:
+    bool startsWith(const char *s) const
+    {
+        const size_t n = strlen(s);
+        return size_t(m_end - m_p) >= n && memcmp(m_p, s, n) == 0;
+    }
+    void skipPast(const char *s)
+    {
+        const size_t n = strlen(s);
+        while (m_end - m_p >= qsizetype(n)) {
+            if (memcmp(m_p, s, n) == 0) {
+                m_p += n;
+                return;
+            }
+            ++m_p;
+        }
+        fail(u"the file ends inside a declaration or comment"_s);
+    }
+    void skipSpace()
+    {
+        while (m_p < m_end && (*m_p == ' ' || *m_p == '\t' || *m_p == '\r' || *m_p == '\n'))
+            ++m_p;
+    }
+    QByteArrayView readName()
+    {
+        const char *start = m_p;
+        while (m_p < m_end) {
+            const char c = *m_p;
+            if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '=' || c == '>' || c == '/' || c == '<'
+                || c == '"' || c == '\'')
+                break;
+            ++m_p;
+        }
+        return QByteArrayView(start, m_p - start);
+    }
+
+    const char *m_p;
+    const char *m_end;
+};
+
+class ValueDecoder
+{
+public:
+    explicit ValueDecoder(bool utf8) : m_utf8(utf8) {}
+
+    QString decode(QByteArrayView raw) const
+    {
+        const qsizetype amp = raw.indexOf('&');
+        if (amp < 0)
+            return chunk(raw);
+        QString out;
+        out.reserve(raw.size());
+        qsizetype i = 0;
+        while (i < raw.size()) {
+            const qsizetype a = raw.indexOf('&', i);
+            if (a < 0) {
+                out += chunk(raw.sliced(i));
+                break;
+            }
+            out += chunk(raw.sliced(i, a - i));
+            const qsizetype semi = raw.indexOf(';', a);
+            if (semi < 0)
+                fail(u"malformed XML: an unterminated character reference"_s);
+            const QByteArrayView ent = raw.sliced(a + 1, semi - a - 1);
+            if (ent == "lt")
+                out += u'<';
+            else if (ent == "gt")
+                out += u'>';
+            else if (ent == "amp")
+                out += u'&';
+            else if (ent == "quot")
+                out += u'"';
+            else if (ent == "apos")
+                out += u'\'';
+            else if (ent.startsWith('#')) {
+                bool ok = false;
+                const uint code = ent.size() > 1 && (ent[1] == 'x' || ent[1] == 'X')
+                                      ? QByteArray(ent.sliced(2).data(), ent.size() - 2).toUInt(&ok, 16)
+                                      : QByteArray(ent.sliced(1).data(), ent.size() - 1).toUInt(&ok, 10);
+                if (!ok || code > 0x10FFFF)
+                    fail(u"malformed XML: a bad character reference &%1;"_s.arg(QString::fromLatin1(ent)));
+                // string.uni writes UTF-16 code units one by one, so a
+                // surrogate arrives alone and pairs with the next reference.
+                if (code > 0xFFFF)
+                    out += QString::fromUcs4(reinterpret_cast<const char32_t *>(&code), 1);
+                else
+                    out += QChar(char16_t(code));
+            } else {
+                fail(u"malformed XML: an unknown entity &%1;"_s.arg(QString::fromLatin1(ent)));
+            }
+            i = semi + 1;
+        }
+        return out;
+    }
+
+private:
+    QString chunk(QByteArrayView b) const { return m_utf8 ? QString::fromUtf8(b) : Cp1251::decode(b); }
+    bool m_utf8;
+};
+
+bool parseFieldType(QByteArrayView t, FieldType &type)
+{
+    static const struct { const char *name; FieldType type; } known[] = {
+        {"string", FieldType::String}, {"string.uni", FieldType::String}, {"i4", FieldType::Integer},
+        {"i2", FieldType::Integer},    {"i1", FieldType::Integer},        {"ui1", FieldType::Integer},
+        {"ui2", FieldType::Integer},   {"r8", FieldType::Double},         {"r4", FieldType::Double},
+    };
+    for (const auto &k : known) {
+        if (t == k.name) {
+            type = k.type;
+            return true;
+        }
+    }
+    return false;
+}
+
+template<typename T>
+bool parseNumber(QByteArrayView v, T &out)
+{
+    const char *b = v.data();
+    const char *e = b + v.size();
+    while (b < e && *b == ' ')
+        ++b;
+    if (b < e && *b == '+')
+        ++b;
+    const auto r = std::from_chars(b, e, out);
+    return r.ec == std::errc() && r.ptr == e;
+}
+
+QVariant parseValue(const FieldDef &f, QByteArrayView raw, const ValueDecoder &dec)
+{
+    switch (f.type) {
+    case FieldType::Integer: {
+        qint32 n = 0;
+        if (!parseNumber(raw, n))
+            fail(u"'%1' is not a valid integer value for field '%2'"_s.arg(dec.decode(raw), f.name));
+        return QVariant(n);
+    }
+    case FieldType::Double: {
+        double d = 0;
+        if (!parseNumber(raw, d))
+            fail(u"'%1' is not a valid floating point value for field '%2'"_s.arg(dec.decode(raw), f.name));
+        return QVariant(d);
+    }
+    case FieldType::String:
+        break;
+    }
+    return QVariant(dec.decode(raw));
+}
+
+QList<int> parseIntegers(QByteArrayView v)
+{
+    QList<int> out;
+    const char *p = v.data();
+    const char *e = p + v.size();
+    while (p < e) {
+        while (p < e && *p == ' ')
+            ++p;
+        if (p >= e)
+            break;
+        int n = 0;
+        const auto r = std::from_chars(p, e, n);
+        if (r.ec != std::errc())
+            fail(u"the change log is not a list of numbers"_s);
+        out.append(n);
+        p = r.ptr;
+    }
+    return out;
+}
+
+// The field's name as an XML attribute name: offending characters become "_".
+QString attrNameFor(const QString &name, bool &needsFieldName)
+{
+    QString out = name;
+    needsFieldName = false;
+    for (qsizetype i = 0; i < out.size(); ++i) {
+        const QChar c = out[i];
+        const bool ok = c.isLetter() || c == u'_' || (i > 0 && (c.isDigit() || c == u'-' || c == u'.'));
+        if (!ok) {
+            out[i] = u'_';
+            needsFieldName = true;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+namespace DataPacketXml {
+
+DataPacket read(const QByteArray &bytes)
+{
+    const char *begin = bytes.constData();
+    const char *end = begin + bytes.size();
+    bool utf8 = false;
+    if (bytes.startsWith("\xEF\xBB\xBF")) {
+        utf8 = true;
+        begin += 3;
+    } else if (bytes.startsWith("<?xml")) {
+        const qsizetype close = bytes.indexOf("?>");
+        const QByteArray decl = bytes.left(close < 0 ? 0 : close).toLower();
+        if ((decl.contains("encoding=\"utf-8\"") || decl.contains("encoding='utf-8'")) && isValidUtf8(bytes))
+            utf8 = true;
+    }
+    const ValueDecoder dec(utf8);
+
+    DataPacket pk;
+    Scanner sc(begin, end);
+    Tag tag;
+    if (!sc.nextTag(tag) || tag.closing || tag.name != "DATAPACKET")
+        fail(u"not a data packet (no DATAPACKET element)"_s);
+
+    QList<QByteArray> attrNames; // per field, as the rows name them
+    QHash<QByteArray, int> byAttr;
+    QList<int> changeLog;
+    bool inFields = false, inRows = false, sawRows = false, closed = false;
+    while (sc.nextTag(tag)) {
+        if (tag.closing) {
+            if (tag.name == "FIELDS")
+                inFields = false;
+            else if (tag.name == "ROWDATA")
+                inRows = false;
+            else if (tag.name == "DATAPACKET") {
+                closed = true;
+                break;
+            }
+            continue;
+        }
+        if (inRows && tag.name == "ROW") {
+            PacketRow row;
+            row.values.resize(pk.fields.size());
+            int expect = 0;
+            for (const Attribute &a : tag.attributes) {
+                int f = -1;
+                if (expect < attrNames.size() && a.name == attrNames[expect])
+                    f = expect;
+                else if (a.name == "RowState") {
+                    int s = 0;
+                    if (!parseNumber(a.value, s) || s < 0 || s > 255)
+                        fail(u"a row has a bad RowState"_s);
+                    row.state = quint8(s);
+                    continue;
+                } else {
+                    f = byAttr.value(a.name.toByteArray(), -1);
+                    if (f < 0)
+                        continue;
+                }
+                row.values[f] = parseValue(pk.fields[f], a.value, dec);
+                expect = f + 1;
+            }
+            pk.rows.push_back(std::move(row));
+        } else if (tag.name == "FIELDS") {
+            inFields = !tag.selfClosing;
+        } else if (inFields && tag.name == "FIELD") {
+            FieldDef f;
+            QByteArrayView attrName, type, width;
+            QString realName;
+            for (const Attribute &a : tag.attributes) {
+                if (a.name == "attrname")
+                    attrName = a.value;
+                else if (a.name == "fieldname")
+                    realName = dec.decode(a.value);
+                else if (a.name == "fieldtype")
+                    type = a.value;
+                else if (a.name == "WIDTH")
+                    width = a.value;
+            }
+            if (attrName.isEmpty())
+                fail(u"a FIELD has no attrname"_s);
+            f.name = realName.isEmpty() ? dec.decode(attrName) : realName;
+            if (!parseFieldType(type, f.type))
+                fail(u"field '%1' has the type '%2', which this program cannot hold"_s.arg(
+                    f.name, QString::fromLatin1(type)));
+            if (f.type == FieldType::String) {
+                if (!parseNumber(width, f.width) || f.width <= 0 || f.width > 32767)
+                    fail(u"field '%1' has no valid WIDTH"_s.arg(f.name));
+            }
+            if (!tag.selfClosing)
+                fail(u"field '%1' has a nested structure, which this program cannot hold"_s.arg(f.name));
+            byAttr.insert(attrName.toByteArray(), int(pk.fields.size()));
+            attrNames.append(attrName.toByteArray());
+            pk.fields.append(f);
+        } else if (tag.name == "PARAMS") {
+            for (const Attribute &a : tag.attributes) {
+                if (a.name == "CHANGE_LOG")
+                    changeLog = parseIntegers(a.value);
+            }
+        } else if (tag.name == "ROWDATA") {
+            if (pk.fields.isEmpty())
+                fail(u"the packet has no fields"_s);
+            inRows = !tag.selfClosing;
+            sawRows = true;
+        }
+    }
+    if (!closed)
+        fail(u"the file is truncated (no closing DATAPACKET tag)"_s);
+    if (pk.fields.isEmpty())
+        fail(u"the packet has no fields"_s);
+    if (!sawRows)
+        fail(u"the packet has no ROWDATA"_s);
+    if (changeLog.size() % 3 != 0)
+        fail(u"the change log is incomplete"_s);
+    const int n = int(pk.rows.size());
+    for (qsizetype i = 0; i < changeLog.size(); i += 3) {
+        const int cur = changeLog[i], orig = changeLog[i + 1], kind = changeLog[i + 2];
+        if (cur < 1 || cur > n || orig < 0 || orig > n)
+            fail(u"the change log refers to a row that is not there"_s);
+        pk.changeLog.push_back({cur - 1, orig - 1, kind});
+    }
+    return pk;
+}
+
+namespace {
+
+void appendEscaped(QByteArray &out, QByteArrayView v)
+{
+    for (const char c : v) {
+        switch (c) {
+        case '&': out.append("&amp;"); break;
+        case '<': out.append("&lt;"); break;
+        case '>': out.append("&gt;"); break;
+        case '"': out.append("&quot;"); break;
+        case '\'': out.append("&apos;"); break;
+        case '\r': out.append("&#013;"); break;
+        case '\n': out.append("&#010;"); break;
+        case '\t': out.append("&#009;"); break;
+        case '\\': out.append("&#092;"); break;
+        default: out.append(c);
+        }
+    }
+}
+
+} // namespace
+
+QByteArray write(const DataPacket &pk, Encoding encoding)
+{
+    const bool utf8 = encoding == Encoding::Utf8;
+    auto encode = [utf8](const QString &s) { return utf8 ? s.toUtf8() : Cp1251::encode(s); };
+    QByteArray out;
+    out.reserve(qsizetype(256 + pk.rows.size() * 160));
+    out.append(utf8 ? "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>  "
+                    : "<?xml version=\"1.0\" standalone=\"yes\"?>  ");
+    out.append("<DATAPACKET Version=\"2.0\"><METADATA><FIELDS>");
+    QList<QByteArray> attrNames;
+    for (const FieldDef &f : pk.fields) {
+        bool needsFieldName = false;
+        const QByteArray attr = encode(attrNameFor(f.name, needsFieldName));
+        attrNames.append(attr);
+        out.append("<FIELD ");
+        if (needsFieldName) {
+            out.append("fieldname=\"");
+            appendEscaped(out, encode(f.name));
+            out.append("\" ");
+        }
+        out.append("attrname=\"").append(attr).append("\" fieldtype=\"");
+        switch (f.type) {
+        case FieldType::Integer: out.append("i4\""); break;
+        case FieldType::Double: out.append("r8\""); break;
+        case FieldType::String: out.append("string\" WIDTH=\"").append(QByteArray::number(f.width)).append('"'); break;
+        }
+        out.append("/>");
+    }
+    out.append("</FIELDS>");
+    if (pk.changeLog.empty()) {
+        out.append("<PARAMS/>");
+    } else {
+        out.append("<PARAMS CHANGE_LOG=\"");
+        bool firstNumber = true;
+        for (const ChangeEntry &c : pk.changeLog) {
+            for (const int n : {c.current + 1, c.original + 1, c.kind}) {
+                if (!firstNumber)
+                    out.append(' ');
+                firstNumber = false;
+                out.append(QByteArray::number(n));
+            }
+        }
+        out.append("\"/>");
+    }
+    out.append("</METADATA><ROWDATA>");
+    char num[64];
+    for (const PacketRow &r : pk.rows) {
+        out.append("<ROW");
+        if (r.state != 0)
+            out.append(" RowState=\"").append(QByteArray::number(r.state)).append('"');
+        for (int i = 0; i < pk.fields.size(); ++i) {
+            const QVariant &v = r.values.at(i);
+            if (v.isNull())
+                continue;
+            out.append(' ').append(attrNames[i]).append("=\"");
+            switch (pk.fields[i].type) {
+            case FieldType::Integer:
+                out.append(QByteArray::number(v.toInt()));
+                break;
+            case FieldType::Double: {
+                const auto res = std::to_chars(num, num + sizeof num, v.toDouble(), std::chars_format::general, 16);
+                out.append(num, res.ptr - num);
+                break;
+            }
+            case FieldType::String:
+                appendEscaped(out, encode(*static_cast<const QString *>(v.constData())));
+                break;
+            }
+            out.append('"');
+        }
+        out.append("/>");
+    }
+    out.append("</ROWDATA></DATAPACKET>");
+    return out;
+}
+
+} // namespace DataPacketXml

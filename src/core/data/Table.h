@@ -1,0 +1,150 @@
+#pragma once
+
+#include "DataPacket.h"
+#include "FilterExpression.h"
+
+#include <QObject>
+#include <optional>
+
+// An in-memory table with the semantics of the client-dataset library: typed
+// fields, a cursor over the shown lines, browse/edit/insert states, a change
+// log, one sort field, a filter expression and a bound file written back
+// when the table is closed.
+class Table : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum class State { Inactive, Browse, Edit, Insert };
+    enum class FileForm { Xml, Binary };
+
+    explicit Table(const QString &objectName, QObject *parent = nullptr);
+    ~Table() override;
+
+    // Structure; only while the table is closed.
+    void setFields(FieldList fields);
+    const FieldList &fields() const { return m_fields; }
+    int fieldCount() const { return int(m_fields.size()); }
+    int fieldIndex(QStringView name) const; // -1 when missing; case ignored
+    int field(QStringView name) const;      // throws "Field '%s' not found"
+
+    // Bound file and life cycle.
+    QString fileName() const { return m_fileName; }
+    void setFileName(const QString &fileName);
+    static FileForm formForName(const QString &fileName);
+    bool isActive() const { return m_state != State::Inactive; }
+    State state() const { return m_state; }
+    void open();
+    void close();
+    void createDataSet(); // empty table with the current fields, opened
+
+    // Shown lines and the cursor.
+    int recordCount() const { return int(m_view.size()); }
+    bool isEmpty() const { return m_view.empty(); }
+    int recNo() const { return m_cursor + 1; } // 0 when there is no line
+    int currentRow() const { return m_cursor; } // -1 when there is no line
+    void first();
+    void last();
+    void next();
+    void prior();
+    void setRecNo(int recNo);
+    bool eof() const { return m_cursor < 0 || m_cursor == recordCount() - 1; }
+
+    // Values of the current line (the edit buffer while editing).
+    QVariant value(int field) const;
+    QVariant value(QStringView name) const { return value(this->field(name)); }
+    QString text(QStringView name) const { return value(name).toString(); }
+    // Value of any shown line, for views.
+    QVariant valueAt(int row, int field) const;
+    void setValue(int field, const QVariant &value);
+    void setValue(QStringView name, const QVariant &value) { setValue(this->field(name), value); }
+
+    // Editing.
+    void edit();
+    void insert();
+    void append();
+    void post();
+    void cancel();
+    void remove(); // delete the current line
+    void checkBrowseMode(); // post a started edit, drop an untouched insert
+    bool isModified() const { return m_bufferModified; }
+
+    // Change log.
+    int changeCount() const { return int(m_log.size()); }
+    bool isChanged() const { return m_changed; }
+    void mergeChangeLog();
+    void cancelUpdates();
+
+    // One sort field (empty for the order of insertion) and a filter.
+    QString sortField() const { return m_sortField; }
+    void setSortField(const QString &fieldName);
+    QString filterText() const { return m_filterText; }
+    void setFilterText(const QString &text);
+    bool isFiltered() const { return m_filtered; }
+    void setFiltered(bool filtered);
+
+    // Content as a data packet, with or without the change log.
+    DataPacket packet(bool withLog) const;
+    void loadPacket(DataPacket packet);
+    void loadFromFile(const QString &path);
+    void saveToFile(const QString &path, FileForm form, bool withLog);
+    // Write the lines alone, then merge the log: a failed write leaves the
+    // pending changes where they were.
+    void saveMerged(const QString &path);
+
+Q_SIGNALS:
+    void aboutToReset();
+    void reset();
+    void aboutToInsertRow(int row);
+    void rowInserted(int row);
+    void aboutToRemoveRow(int row);
+    void rowRemoved(int row);
+    void rowChanged(int row);
+    // The current line moved, a line was inserted, appended or deleted, or a
+    // table with lines was opened.
+    void currentChanged();
+    void stateChanged();
+    void activeChanged(bool active);
+
+private:
+    struct ViewSort;
+
+    void checkActive() const;
+    void checkNotEmpty() const;
+    QVariant convert(int field, const QVariant &value) const;
+    void rebuildView();
+    void resetView(int keepPhysical);
+    void setCursor(int row, bool notify = true);
+    bool passesFilter(int physical) const;
+    int sortedPosition(int physical, int skipRow) const;
+    int compareRows(int a, int b) const;
+    qsizetype seqIndexOf(int physical) const;
+    void placePosted(int physical);
+    void startInsert(int viewPos, qsizetype seqPos);
+    void setState(State s);
+    void clearData();
+
+    FieldList m_fields;
+    QString m_fileName;
+    State m_state = State::Inactive;
+    bool m_hasData = false; // a packet in memory that open() can show
+
+    std::vector<PacketRow> m_rows; // physical rows, record order
+    std::vector<int> m_seq;        // table order over all physical rows
+    std::vector<int> m_view;       // shown rows, in shown order
+    std::vector<ChangeEntry> m_log;
+    int m_cursor = -1;
+    bool m_changed = false;
+    bool m_logEmptyAtSync = true; // the file holds no pending changes
+    bool m_mergedSinceSync = false;
+
+    QList<QVariant> m_buffer;
+    bool m_bufferModified = false;
+    int m_pending = -1; // physical row of an insert not yet posted
+
+    QString m_sortField;
+    int m_sortIndex = -1;
+    QString m_filterText;
+    bool m_filtered = false;
+    std::optional<FilterExpression> m_filter;
+};

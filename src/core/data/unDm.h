@@ -1,0 +1,32 @@
+#pragma once
+
+#include "Table.h"
+
+#include <QObject>
+
+// The data module: the tables that the windows share, each opened with its
+// designed content when the module is created.
+class TDM : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit TDM(QObject *parent = nullptr);
+    ~TDM() override;
+
+    static FieldList vedazFields();
+    static FieldList shtampFields();
+    static FieldList baseFields();
+    static FieldList impFields();
+    static FieldList blockFields();
+
+    // Closes every table under the write-back rule; the first failure is
+    // thrown after the others were tried.
+    void closeAll();
+
+    Table *const CDSVedaz;
+    Table *const CDSShtamp;
+    Table *const CDSBase;
+    Table *const CDSImp;
+    Table *const CDBl;
+};

@@ -1,0 +1,94 @@
+#include "Folders.h"
+
+#include "Error.h"
+#include "Registry.h"
+#include "SettingsStore.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+bool fileExists(const QString &path)
+{
+    const QFileInfo fi(path);
+    return fi.exists() && fi.isFile();
+}
+
+} // namespace
+
+Folders::Folders(const SettingsStore &store, DocumentsProvider documents)
+    : m_store(store), m_documents(std::move(documents))
+{
+}
+
+QString Folders::GetSpecialPath(quint16 CSIDL) const
+{
+    QString path;
+    switch (CSIDL) {
+    case 5:  // documents
+    case 12: // documents, older number
+        path = m_documents ? m_documents() : QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        break;
+    case 0x10: // desktop
+        path = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+        break;
+    case 0x1A: // application data
+        path = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+        break;
+    default:
+        return {};
+    }
+    if (path.isEmpty() || !QDir().mkpath(path))
+        return {};
+    return QDir::toNativeSeparators(path);
+}
+
+QString Folders::GetUserPath() const
+{
+    const QChar sep = QDir::separator();
+    const QString path = GetSpecialPath(5) + sep + u"RanveKO"_s + sep + u"Ranveko_Spech"_s + sep;
+    if (!QFileInfo(path).isDir())
+        QDir().mkpath(path); // a failure shows up in the file accesses that follow
+    return path;
+}
+
+QString Folders::userDataFolder() const
+{
+    if (const auto v = m_store.readString(Registry::ProgramKey, Registry::Path_BaseUser))
+        return *v;
+    return GetUserPath();
+}
+
+QString Folders::objectsFolder() const
+{
+    if (const auto v = m_store.readString(Registry::ProgramKey, Registry::Path_Object))
+        return *v;
+    return GetUserPath();
+}
+
+QString Folders::GetPathBase(const QString &FileBase) const
+{
+    QString folder = m_store.readString(Registry::ProgramKey, Registry::Path_BaseUser).value_or(QString());
+    if (!fileExists(folder + FileBase))
+        folder = GetUserPath();
+    if (!fileExists(folder + FileBase)) {
+        const auto install = m_store.readString(Registry::ProgramKey, Registry::Path_BaseInstal);
+        if (!install)
+            throw RanvekoError(u"Нет переменной Path_BaseInstal"_s);
+        folder = *install;
+    }
+    if (!fileExists(folder + FileBase))
+        throw RanvekoError(u"Недоступна база данных, переустановка программы поможет исправить ошибку ("_s + folder
+                           + FileBase + u")"_s);
+    // A bare name found in the working folder: give the full path, so that
+    // a later write goes to the file that was read.
+    if (folder.isEmpty())
+        return QDir::toNativeSeparators(QFileInfo(FileBase).absoluteFilePath());
+    if (!folder.endsWith(QDir::separator()))
+        folder += QDir::separator();
+    return folder + FileBase;
+}

@@ -1,0 +1,248 @@
+#include "SettingsStore.h"
+
+#include "../data/TableFile.h"
+#include "Error.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kRoot = u"HKEY_CURRENT_USER"_s;
+
+QString normalKey(const QString &key)
+{
+    QString k = key;
+    while (k.startsWith(u'\\'))
+        k.remove(0, 1);
+    while (k.endsWith(u'\\'))
+        k.chop(1);
+    return k;
+}
+
+bool sameKey(const QString &a, const QString &b)
+{
+    return normalKey(a).compare(normalKey(b), Qt::CaseInsensitive) == 0;
+}
+
+QString quoted(const QString &s)
+{
+    QString out = u"\""_s;
+    for (QChar c : s) {
+        if (c == u'\\' || c == u'"')
+            out += u'\\';
+        out += c;
+    }
+    return out + u'"';
+}
+
+// Reads a quoted string starting at `pos`; returns false when it is not one.
+bool unquote(const QString &line, qsizetype &pos, QString &out)
+{
+    if (pos >= line.size() || line[pos] != u'"')
+        return false;
+    out.clear();
+    for (++pos; pos < line.size(); ++pos) {
+        const QChar c = line[pos];
+        if (c == u'\\') {
+            if (++pos >= line.size())
+                return false;
+            out += line[pos];
+        } else if (c == u'"') {
+            ++pos;
+            return true;
+        } else {
+            out += c;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+SettingsStore::SettingsStore(QString filePath) : m_filePath(std::move(filePath)) {}
+
+QString SettingsStore::defaultFilePath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + u"/RanveKO/hkcu.reg"_s;
+}
+
+QList<SettingsStore::Key> SettingsStore::load() const
+{
+    QList<Key> keys;
+    QFile file(m_filePath);
+    if (!file.exists())
+        return keys;
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        throw RanvekoError(u"Cannot open file \"%1\". %2"_s.arg(QDir::toNativeSeparators(m_filePath), file.errorString()));
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
+    auto damaged = [this](qsizetype line) {
+        return RanvekoError(u"The settings file \"%1\" is damaged at line %2"_s.arg(QDir::toNativeSeparators(m_filePath))
+                                .arg(line + 1));
+    };
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString line = lines[i].trimmed();
+        if (line.isEmpty() || line.startsWith(u';') || line.startsWith(u"Windows Registry Editor"_s))
+            continue;
+        if (line.startsWith(u'[')) {
+            if (!line.endsWith(u']'))
+                throw damaged(i);
+            QString path = line.mid(1, line.size() - 2);
+            if (path.startsWith(kRoot, Qt::CaseInsensitive))
+                path = path.mid(kRoot.size());
+            keys.append({normalKey(path), {}});
+            continue;
+        }
+        if (keys.isEmpty())
+            throw damaged(i);
+        Value v;
+        qsizetype pos = 0;
+        if (!unquote(line, pos, v.name) || pos >= line.size() || line[pos] != u'=')
+            throw damaged(i);
+        ++pos;
+        if (line.mid(pos).startsWith(u"dword:"_s)) {
+            bool ok = false;
+            const QString hex = line.mid(pos + 6);
+            v.type = Type::Integer;
+            v.number = qint32(hex.toUInt(&ok, 16));
+            if (!ok || hex.size() != 8)
+                throw damaged(i);
+        } else {
+            if (!unquote(line, pos, v.text) || pos != line.size())
+                throw damaged(i);
+        }
+        keys.last().values.append(v);
+    }
+    return keys;
+}
+
+void SettingsStore::save(const QList<Key> &keys) const
+{
+    QString text = u"Windows Registry Editor Version 5.00\n"_s;
+    for (const Key &k : keys) {
+        text += u"\n["_s + kRoot + u"\\"_s + k.path + u"]\n"_s;
+        for (const Value &v : k.values) {
+            text += quoted(v.name) + u'=';
+            if (v.type == Type::Integer)
+                text += u"dword:"_s + u"%1"_s.arg(quint32(v.number), 8, 16, QLatin1Char('0'));
+            else
+                text += quoted(v.text);
+            text += u'\n';
+        }
+    }
+    QDir().mkpath(QFileInfo(m_filePath).absolutePath());
+    TableFile::writeBytes(m_filePath, text.toUtf8());
+}
+
+const SettingsStore::Value *SettingsStore::find(const QList<Key> &keys, const QString &key, const QString &name)
+{
+    for (const Key &k : keys) {
+        if (!sameKey(k.path, key))
+            continue;
+        for (const Value &v : k.values) {
+            if (v.name.compare(name, Qt::CaseInsensitive) == 0)
+                return &v;
+        }
+    }
+    return nullptr;
+}
+
+bool SettingsStore::valueExists(const QString &key, const QString &name) const
+{
+    const QList<Key> keys = load();
+    return find(keys, key, name) != nullptr;
+}
+
+std::optional<QString> SettingsStore::readString(const QString &key, const QString &name) const
+{
+    const QList<Key> keys = load();
+    const Value *v = find(keys, key, name);
+    if (!v)
+        return std::nullopt;
+    if (v->type != Type::String)
+        throw RanvekoError(u"Invalid data type for '%1'"_s.arg(name));
+    return v->text;
+}
+
+std::optional<qint32> SettingsStore::readInteger(const QString &key, const QString &name) const
+{
+    const QList<Key> keys = load();
+    const Value *v = find(keys, key, name);
+    if (!v)
+        return std::nullopt;
+    if (v->type != Type::Integer)
+        throw RanvekoError(u"Invalid data type for '%1'"_s.arg(name));
+    return v->number;
+}
+
+QString SettingsStore::readString(const QString &key, const QString &name, const QString &fallback) const
+{
+    return readString(key, name).value_or(fallback);
+}
+
+qint32 SettingsStore::readInteger(const QString &key, const QString &name, qint32 fallback) const
+{
+    return readInteger(key, name).value_or(fallback);
+}
+
+void SettingsStore::write(const QString &key, const Value &value)
+{
+    QList<Key> keys = load();
+    Key *target = nullptr;
+    for (Key &k : keys) {
+        if (sameKey(k.path, key))
+            target = &k;
+    }
+    if (!target) {
+        keys.append({normalKey(key), {}});
+        target = &keys.last();
+    }
+    bool replaced = false;
+    for (Value &v : target->values) {
+        if (v.name.compare(value.name, Qt::CaseInsensitive) == 0) {
+            const QString keepName = v.name;
+            v = value;
+            v.name = keepName;
+            replaced = true;
+        }
+    }
+    if (!replaced)
+        target->values.append(value);
+    save(keys);
+}
+
+void SettingsStore::writeString(const QString &key, const QString &name, const QString &value)
+{
+    write(key, {name, Type::String, value, 0});
+}
+
+void SettingsStore::writeInteger(const QString &key, const QString &name, qint32 value)
+{
+    write(key, {name, Type::Integer, {}, value});
+}
+
+bool SettingsStore::deleteValue(const QString &key, const QString &name)
+{
+    QList<Key> keys = load();
+    for (Key &k : keys) {
+        if (!sameKey(k.path, key))
+            continue;
+        for (qsizetype i = 0; i < k.values.size(); ++i) {
+            if (k.values[i].name.compare(name, Qt::CaseInsensitive) == 0) {
+                k.values.removeAt(i);
+                save(keys);
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+QList<SettingsStore::Key> SettingsStore::keys() const
+{
+    return load();
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <optional>
+
+// The per-user settings store with the semantics of the current user's
+// registry hive: key paths and value names matched without regard to case,
+// typed values (string, 32-bit integer), a missing value meaning "use the
+// default". Off Windows it lives in one file in the user's config folder,
+// in the form of an exported registry key, and is written atomically.
+class SettingsStore
+{
+public:
+    enum class Type { String, Integer };
+    struct Value
+    {
+        QString name;
+        Type type = Type::String;
+        QString text;
+        qint32 number = 0;
+    };
+    struct Key
+    {
+        QString path; // as first created, without leading backslash
+        QList<Value> values;
+    };
+
+    explicit SettingsStore(QString filePath = defaultFilePath());
+    static QString defaultFilePath();
+    QString filePath() const { return m_filePath; }
+
+    bool valueExists(const QString &key, const QString &name) const;
+    // Missing value: nullopt. Wrong type: throws "Invalid data type for '%s'".
+    std::optional<QString> readString(const QString &key, const QString &name) const;
+    std::optional<qint32> readInteger(const QString &key, const QString &name) const;
+    QString readString(const QString &key, const QString &name, const QString &fallback) const;
+    qint32 readInteger(const QString &key, const QString &name, qint32 fallback) const;
+
+    void writeString(const QString &key, const QString &name, const QString &value);
+    void writeInteger(const QString &key, const QString &name, qint32 value);
+    bool deleteValue(const QString &key, const QString &name);
+
+    QList<Key> keys() const;
+
+private:
+    QList<Key> load() const;
+    void save(const QList<Key> &keys) const;
+    static const Value *find(const QList<Key> &keys, const QString &key, const QString &name);
+    void write(const QString &key, const Value &value);
+
+    QString m_filePath;
+};
