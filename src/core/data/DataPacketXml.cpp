@@ -5,6 +5,10 @@
 
 #include <QHash>
 #include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 using namespace Qt::StringLiterals;
 
@@ -470,6 +474,54 @@ void appendEscaped(QByteArray &out, QByteArrayView v)
     }
 }
 
+// A double with at most 16 significant digits, trailing zeros dropped. The
+// library rounds through 80-bit extended precision, which behaves as if the
+// 17th and 18th digits had to exceed 50 to round up: 8.8 gives
+// 8.800000000000001 while 859.57 stays 859.57.
+void appendDouble(QByteArray &out, double v)
+{
+    if (!std::isfinite(v) || v == 0) {
+        out.append(v == 0 ? "0" : "NAN");
+        return;
+    }
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%.17e", std::fabs(v));
+    QByteArray digits;
+    digits.append(buf[0]);
+    digits.append(buf + 2, 17);
+    int exp = std::atoi(std::strchr(buf, 'e') + 1);
+    const int tail = (digits[16] - '0') * 10 + (digits[17] - '0');
+    digits.truncate(16);
+    if (tail > 50) {
+        int i = 15;
+        while (i >= 0 && digits[i] == '9')
+            digits[i--] = '0';
+        if (i < 0) {
+            digits.prepend('1');
+            digits.truncate(16);
+            ++exp;
+        } else {
+            digits[i] = char(digits[i] + 1);
+        }
+    }
+    while (digits.size() > 1 && digits.endsWith('0'))
+        digits.chop(1);
+    if (v < 0)
+        out.append('-');
+    if (exp >= 16 || exp < -4) {
+        out.append(digits[0]);
+        if (digits.size() > 1)
+            out.append('.').append(digits.mid(1));
+        out.append('E').append(QByteArray::number(exp));
+    } else if (exp < 0) {
+        out.append("0.").append(QByteArray(-exp - 1, '0')).append(digits);
+    } else if (digits.size() <= exp + 1) {
+        out.append(digits).append(QByteArray(exp + 1 - digits.size(), '0'));
+    } else {
+        out.append(digits.left(exp + 1)).append('.').append(digits.mid(exp + 1));
+    }
+}
+
 } // namespace
 
 QByteArray write(const DataPacket &pk, Encoding encoding)
@@ -517,7 +569,6 @@ QByteArray write(const DataPacket &pk, Encoding encoding)
         out.append("\"/>");
     }
     out.append("</METADATA><ROWDATA>");
-    char num[64];
     for (const PacketRow &r : pk.rows) {
         out.append("<ROW");
         if (r.state != 0)
@@ -531,11 +582,9 @@ QByteArray write(const DataPacket &pk, Encoding encoding)
             case FieldType::Integer:
                 out.append(QByteArray::number(v.toInt()));
                 break;
-            case FieldType::Double: {
-                const auto res = std::to_chars(num, num + sizeof num, v.toDouble(), std::chars_format::general, 16);
-                out.append(num, res.ptr - num);
+            case FieldType::Double:
+                appendDouble(out, v.toDouble());
                 break;
-            }
             case FieldType::String:
                 appendEscaped(out, encode(*static_cast<const QString *>(v.constData())));
                 break;

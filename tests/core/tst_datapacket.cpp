@@ -1,0 +1,364 @@
+#include "data/Cp1251.h"
+#include "data/DataPacketBinary.h"
+#include "data/DataPacketXml.h"
+#include "data/Table.h"
+#include "data/TableFile.h"
+#include "data/unDm.h"
+#include "shell/Error.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtEndian>
+
+#include <csignal>
+#include <sys/resource.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Bytes of a binary packet built field by field, as another program wrote it.
+class Bytes
+{
+public:
+    Bytes &u8(int v) { m_b.append(char(v)); return *this; }
+    Bytes &u16(int v) { char c[2]; qToLittleEndian(quint16(v), c); m_b.append(c, 2); return *this; }
+    Bytes &u32(quint32 v) { char c[4]; qToLittleEndian(v, c); m_b.append(c, 4); return *this; }
+    Bytes &str(const QByteArray &s) { u8(int(s.size())); m_b.append(s); return *this; }
+    Bytes &raw(const QByteArray &s) { m_b.append(s); return *this; }
+    qsizetype size() const { return m_b.size(); }
+    QByteArray &data() { return m_b; }
+
+private:
+    QByteArray m_b;
+};
+
+// Two string fields and an integer; three rows: an original, its modified
+// image that stores only the changed field, and an inserted row; an LCID
+// property and an unknown attribute bit that a reader must pass over.
+QByteArray foreignBinary()
+{
+    Bytes b;
+    b.u32(0xBDE01996).u16(1).u16(0).u32(24).u16(3).u32(3).u32(3).u16(0);
+    b.str("Name").u32(0x00490001).u16(0x0010).u16(1).str("WIDTH").u32(0x00020002).u16(24);
+    b.str("Capital").u32(0x00490001).u16(0).u16(1).str("WIDTH").u32(0x00020002).u16(24);
+    b.str("Pop").u32(0x00010004).u16(0).u16(0);
+    b.u16(2);
+    b.str("CHANGE_LOG").u32(0x00820004).u32(6).u32(2).u32(1).u32(8).u32(3).u32(0).u32(4);
+    b.str("LCID").u32(0x00010004).u32(1049);
+    qToLittleEndian(quint16(b.size()), b.data().data() + 22);
+    // row 1: original image, all values
+    b.u8(1).u8(0x00).str("Argentina").str("Buenos Aires").u32(100);
+    // row 2: modified image: Name and Pop unchanged (bit 2 of each pair)
+    b.u8(8).u8(0x22).str("Buenos");
+    // row 3: inserted, Capital NULL
+    b.u8(4).u8(0x04).str(Cp1251::encode(u"Россия")).u32(146);
+    return b.data();
+}
+
+QString csv(const Table &t)
+{
+    QStringList rows;
+    for (int r = 0; r < t.recordCount(); ++r) {
+        QStringList cells;
+        for (int f = 0; f < t.fieldCount(); ++f)
+            cells << t.valueAt(r, f).toString();
+        rows << cells.join(u'|');
+    }
+    return rows.join(u'\n');
+}
+
+void fillSpec(Table &t)
+{
+    const QStringList names = {u"Клапан \"КПУ\" <1>"_s, u"Труба & фасонные части\r\nпо ГОСТ 10704"_s, u"путь C:\\spec's"_s};
+    int n = 1;
+    for (const QString &name : names) {
+        t.append();
+        t.setValue(u"NRec", n++);
+        t.setValue(u"Name", name);
+        t.setValue(u"Kolvo", u"2,5"_s);
+        t.post();
+    }
+    t.mergeChangeLog();
+    t.first();
+    t.edit();
+    t.setValue(u"Prim", u"изм."_s);
+    t.post();
+    t.last();
+    t.remove();
+    t.append();
+    t.setValue(u"Name", u"Ёлочный кран"_s);
+    t.post();
+}
+
+} // namespace
+
+class TstDataPacket : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void roundTripWithLog_data();
+    void roundTripWithLog();
+    void xmlTextIsExactlyTheLibrarysForm();
+    void utf8FormIsDetected();
+    void readsForeignBinary();
+    void binaryHeaderMatchesTheLibrary();
+    void doublesKeepSixteenDigits();
+    void profileFieldsSurvive();
+    void badFiles_data();
+    void badFiles();
+    void failedWriteLeavesOldFile();
+};
+
+void TstDataPacket::roundTripWithLog_data()
+{
+    QTest::addColumn<int>("form");
+    QTest::newRow("XML, 1251") << int(TableFile::Form::Xml);
+    QTest::newRow("XML, UTF-8") << int(TableFile::Form::XmlUtf8);
+    QTest::newRow("binary") << int(TableFile::Form::Binary);
+}
+
+void TstDataPacket::roundTripWithLog()
+{
+    QFETCH(int, form);
+    Table a(u"a"_s);
+    a.setFields(TDM::vedazFields());
+    a.createDataSet();
+    fillSpec(a);
+    QCOMPARE(a.changeCount(), 3);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"t.sxml"_s);
+    TableFile::write(path, a.packet(true), TableFile::Form(form));
+    Table b(u"b"_s);
+    b.setFields(TDM::vedazFields());
+    b.setFileName(path);
+    b.open();
+    QCOMPARE(csv(b), csv(a));
+    QCOMPARE(b.changeCount(), 3);
+    b.cancelUpdates();
+    a.cancelUpdates();
+    QCOMPARE(csv(b), csv(a));
+    QCOMPARE(b.recordCount(), 3);
+    b.setFileName({});
+}
+
+// The plain form byte by byte, as the client-dataset library writes it.
+void TstDataPacket::xmlTextIsExactlyTheLibrarysForm()
+{
+    DataPacket pk;
+    pk.fields = {FieldDef::integer(u"NRec"_s), FieldDef::string(u"Name"_s, 20), FieldDef::string(u"Species No"_s, 5)};
+    pk.rows.push_back({4, {QVariant(1), QVariant(u"Кран \"Ду\"\t<>&'\\"_s), QVariant()}});
+    pk.rows.push_back({4, {QVariant(), QVariant(u"ж"_s), QVariant(u"7"_s)}});
+    pk.changeLog = {{0, -1, 4}, {1, -1, 4}};
+    const QByteArray expected = "<?xml version=\"1.0\" standalone=\"yes\"?>  <DATAPACKET Version=\"2.0\"><METADATA><FIELDS>"
+                                "<FIELD attrname=\"NRec\" fieldtype=\"i4\"/>"
+                                "<FIELD attrname=\"Name\" fieldtype=\"string\" WIDTH=\"20\"/>"
+                                "<FIELD fieldname=\"Species No\" attrname=\"Species_No\" fieldtype=\"string\" WIDTH=\"5\"/>"
+                                "</FIELDS><PARAMS CHANGE_LOG=\"1 0 4 2 0 4\"/></METADATA><ROWDATA>"
+                                "<ROW RowState=\"4\" NRec=\"1\" Name=\"\xCA\xF0\xE0\xED &quot;\xC4\xF3&quot;&#009;&lt;&gt;&amp;&apos;&#092;\"/>"
+                                "<ROW RowState=\"4\" Name=\"\xE6\" Species_No=\"7\"/>"
+                                "</ROWDATA></DATAPACKET>";
+    const QByteArray written = DataPacketXml::write(pk);
+    QCOMPARE(written, expected);
+    const DataPacket back = DataPacketXml::read(written);
+    QCOMPARE(back.fields.at(2).name, u"Species No"_s);
+    QCOMPARE(back.rows.at(0).values.at(1).toString(), u"Кран \"Ду\"\t<>&'\\"_s);
+}
+
+void TstDataPacket::utf8FormIsDetected()
+{
+    const QByteArray utf8 = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>  <DATAPACKET Version=\"2.0\">"
+                            "<METADATA><FIELDS><FIELD attrname=\"Name\" fieldtype=\"string\" WIDTH=\"20\"/></FIELDS>"
+                            "<PARAMS/></METADATA><ROWDATA><ROW Name=\"" + u"Щит"_s.toUtf8() + "\"/>"
+                            "<ROW Name=\"&#1055;&#x44F;\"/></ROWDATA></DATAPACKET>";
+    DataPacket pk = DataPacketXml::read(utf8);
+    QCOMPARE(pk.rows.at(0).values.at(0).toString(), u"Щит"_s);
+    QCOMPARE(pk.rows.at(1).values.at(0).toString(), u"Пя"_s);
+    // declared UTF-8 but holding 1251 bytes: read as 1251
+    QByteArray mislabelled = utf8;
+    mislabelled.replace(u"Щит"_s.toUtf8(), Cp1251::encode(u"Щит"));
+    pk = DataPacketXml::read(mislabelled);
+    QCOMPARE(pk.rows.at(0).values.at(0).toString(), u"Щит"_s);
+}
+
+void TstDataPacket::readsForeignBinary()
+{
+    const DataPacket pk = DataPacketBinary::read(foreignBinary());
+    QCOMPARE(pk.fields.size(), 3);
+    QCOMPARE(pk.fields.at(0).attributes, quint16(0x0010));
+    Table t(u"t"_s);
+    t.loadPacket(pk);
+    t.open();
+    QCOMPARE(csv(t), u"Argentina|Buenos|100\nРоссия||146"_s);
+    QCOMPARE(t.changeCount(), 2);
+    t.cancelUpdates();
+    QCOMPARE(csv(t), u"Argentina|Buenos Aires|100"_s);
+}
+
+void TstDataPacket::binaryHeaderMatchesTheLibrary()
+{
+    DataPacket pk;
+    pk.fields = {FieldDef::string(u"Name"_s, 24), FieldDef::string(u"Capital"_s, 24)};
+    for (int i = 0; i < 18; ++i)
+        pk.rows.push_back({0, {QVariant(u"Argentina"_s), QVariant(u"Buenos Aires"_s)}});
+    const QByteArray b = DataPacketBinary::write(pk);
+    QCOMPARE(b.left(20).toHex(' '), QByteArray("96 19 e0 bd 01 00 00 00 18 00 00 00 02 00 12 00 00 00 03 00"));
+    QCOMPARE(b.mid(24, 25).toHex(' '),
+             QByteArray("04 4e 61 6d 65 01 00 49 00 00 00 01 00 05 57 49 44 54 48 02 00 02 00 18 00"));
+    const int offset = qFromLittleEndian<quint16>(b.constData() + 22);
+    QCOMPARE(b.mid(offset, 25), QByteArray("\x00\x00\x09" "Argentina" "\x0c" "Buenos Aires", 25));
+}
+
+void TstDataPacket::doublesKeepSixteenDigits()
+{
+    DataPacket pk;
+    pk.fields = {FieldDef::real(u"H"_s)};
+    pk.rows.push_back({0, {QVariant(8.8)}});
+    pk.rows.push_back({0, {QVariant(859.57)}});
+    pk.rows.push_back({0, {QVariant(2.5)}});
+    pk.rows.push_back({0, {QVariant(-0.001)}});
+    pk.rows.push_back({0, {QVariant(1e20)}});
+    pk.rows.push_back({0, {QVariant(120.0)}});
+    const QByteArray xml = DataPacketXml::write(pk);
+    QVERIFY(xml.contains("H=\"8.800000000000001\""));
+    QVERIFY(xml.contains("H=\"859.57\""));
+    QVERIFY(xml.contains("H=\"2.5\""));
+    QVERIFY(xml.contains("H=\"-0.001\""));
+    QVERIFY(xml.contains("H=\"1E20\""));
+    QVERIFY(xml.contains("H=\"120\""));
+    QCOMPARE(DataPacketXml::read(xml).rows.at(4).values.at(0).toDouble(), 1e20);
+    QCOMPARE(DataPacketXml::read(xml).rows.at(1).values.at(0).toDouble(), 859.57);
+}
+
+void TstDataPacket::profileFieldsSurvive()
+{
+    Table t(u"CDSShtamp"_s);
+    t.setFields(TDM::shtampFields());
+    t.createDataSet();
+    t.append();
+    t.setValue(u"NameProf", u"Основной"_s);
+    t.setValue(u"FontSizeVedaz", u"2,5"_s);
+    t.setValue(u"FontSizeShtamp", 3.5);
+    t.post();
+    Table u(u"u"_s);
+    u.setFields(TDM::shtampFields());
+    u.loadPacket(DataPacketBinary::read(DataPacketBinary::write(t.packet(false))));
+    u.open();
+    QCOMPARE(u.value(u"FontSizeVedaz").toDouble(), 2.5);
+    QCOMPARE(u.value(u"FontSizeShtamp").toDouble(), 3.5);
+    QCOMPARE(u.value(u"NameProf").toString(), u"Основной"_s);
+}
+
+void TstDataPacket::badFiles_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("reason");
+
+    const QByteArray good = DataPacketXml::write([] {
+        DataPacket pk;
+        pk.fields = TDM::vedazFields();
+        pk.rows.push_back({0, QList<QVariant>(9)});
+        pk.rows[0].values[1] = u"Кран"_s;
+        return pk;
+    }());
+    QByteArray bin = foreignBinary();
+    QTest::newRow("empty file") << QByteArray() << "not a data packet (no DATAPACKET element)";
+    QTest::newRow("not XML") << QByteArray("NRec;Name\n1;Кран\n") << "not a data packet (no DATAPACKET element)";
+    QTest::newRow("truncated XML") << good.left(good.indexOf("</DATAPACKET>")) << "the file is truncated (no closing DATAPACKET tag)";
+    QTest::newRow("cut inside a value") << good.left(good.indexOf("Name=\"") + 8) << "the file ends inside the value of attribute Name";
+    QTest::newRow("unsupported type") << QByteArray(good).replace("fieldtype=\"i4\"", "fieldtype=\"dateTime\"")
+                                      << "field 'NRec' has the type 'dateTime', which this program cannot hold";
+    QTest::newRow("bad integer") << QByteArray(good).replace("<ROW ", "<ROW NRec=\"1x\" ")
+                                 << "'1x' is not a valid integer value for field 'NRec'";
+    QTest::newRow("change log past the rows") << QByteArray(good).replace("<PARAMS/>", "<PARAMS CHANGE_LOG=\"5 0 4\"/>")
+                                              << "the change log refers to a row that is not there";
+    QTest::newRow("wrong magic") << QByteArray("\x96\x19\xE0\xBD\x07\x00\x00\x00", 8) + QByteArray(40, '\0')
+                                 << "unsupported binary packet version 7";
+    QTest::newRow("truncated binary") << bin.left(bin.size() - 3) << "the file is truncated";
+    QByteArray absurd = bin;
+    qToLittleEndian(quint32(0x7FFFFFFF), absurd.data() + 14);
+    QTest::newRow("absurd row count") << absurd << "the packet claims 2147483647 rows, more than the file holds";
+    QByteArray longString = bin;
+    longString[qFromLittleEndian<quint16>(bin.constData() + 22) + 2] = char(0xF0);
+    QTest::newRow("string longer than the file") << longString << "the file is truncated";
+    QTest::newRow("fields that do not fit") << QByteArray(good).replace("attrname=\"Kolvo\"", "attrname=\"Qty\"")
+                                            << "Field 'Kolvo' not found";
+    QTest::newRow("field of another type") << QByteArray(good).replace("attrname=\"NRec\" fieldtype=\"i4\"",
+                                                                       "attrname=\"NRec\" fieldtype=\"r8\"")
+                                           << "Type mismatch for field 'NRec', expecting: Integer actual: Float";
+}
+
+void TstDataPacket::badFiles()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"bad.sxml"_s);
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    f.close();
+
+    Table t(u"CDSVedaz"_s);
+    t.setFields(TDM::vedazFields());
+    t.setFileName(path);
+    try {
+        t.open();
+        QFAIL("a bad file was opened");
+    } catch (const RanvekoError &e) {
+        const bool tableLevel = reason.startsWith(u"Field") || reason.startsWith(u"Type");
+        const QString expected = tableLevel ? reason
+                                            : u"File \"%1\" is not a readable data packet: %2"_s.arg(
+                                                  QDir::toNativeSeparators(path), reason);
+        QCOMPARE(e.message(), expected);
+    }
+    QVERIFY(!t.isActive());
+    QCOMPARE(t.recordCount(), 0);
+    t.setFileName({});
+    // the file was not touched by the failed open
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), bytes);
+}
+
+// A disk that fills up mid-write (a file-size limit stands in for it, which
+// even root cannot pass) must leave the previous file as it was.
+void TstDataPacket::failedWriteLeavesOldFile()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"keep.xml"_s);
+    DataPacket pk;
+    pk.fields = {FieldDef::string(u"Name"_s, 200)};
+    pk.rows.push_back({0, {QVariant(u"old"_s)}});
+    TableFile::write(path, pk, TableFile::Form::Xml);
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray before = f.readAll();
+    f.close();
+
+    for (int i = 0; i < 100; ++i)
+        pk.rows.push_back({0, {QVariant(QString(150, u'ж'))}});
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    rlimit small = old;
+    small.rlim_cur = 4096;
+    setrlimit(RLIMIT_FSIZE, &small);
+    QString message;
+    try {
+        TableFile::write(path, pk, TableFile::Form::Xml);
+    } catch (const RanvekoError &e) {
+        message = e.message();
+    }
+    setrlimit(RLIMIT_FSIZE, &old);
+    QVERIFY2(message.startsWith(u"Cannot create file \""_s + QDir::toNativeSeparators(path) + u"\". "_s),
+             qPrintable(message));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), before);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{u"keep.xml"_s});
+}
+
+QTEST_GUILESS_MAIN(TstDataPacket)
+#include "tst_datapacket.moc"
