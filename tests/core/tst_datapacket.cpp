@@ -3,7 +3,7 @@
 #include "data/DataPacketXml.h"
 #include "data/Table.h"
 #include "data/TableFile.h"
-#include "data/unDm.h"
+#include "data/Schemas.h"
 #include "shell/Error.h"
 
 #include <QFile>
@@ -124,7 +124,7 @@ void TstDataPacket::roundTripWithLog()
 {
     QFETCH(int, form);
     Table a(u"a"_s);
-    a.setFields(TDM::vedazFields());
+    a.setFields(Schemas::vedaz());
     a.createDataSet();
     fillSpec(a);
     QCOMPARE(a.changeCount(), 3);
@@ -133,7 +133,7 @@ void TstDataPacket::roundTripWithLog()
     const QString path = dir.filePath(u"t.sxml"_s);
     TableFile::write(path, a.packet(true), TableFile::Form(form));
     Table b(u"b"_s);
-    b.setFields(TDM::vedazFields());
+    b.setFields(Schemas::vedaz());
     b.setFileName(path);
     b.open();
     QCOMPARE(csv(b), csv(a));
@@ -236,7 +236,7 @@ void TstDataPacket::doublesKeepSixteenDigits()
 void TstDataPacket::profileFieldsSurvive()
 {
     Table t(u"CDSShtamp"_s);
-    t.setFields(TDM::shtampFields());
+    t.setFields(Schemas::shtamp());
     t.createDataSet();
     t.append();
     t.setValue(u"NameProf", u"Основной"_s);
@@ -244,7 +244,7 @@ void TstDataPacket::profileFieldsSurvive()
     t.setValue(u"FontSizeShtamp", 3.5);
     t.post();
     Table u(u"u"_s);
-    u.setFields(TDM::shtampFields());
+    u.setFields(Schemas::shtamp());
     u.loadPacket(DataPacketBinary::read(DataPacketBinary::write(t.packet(false))));
     u.open();
     QCOMPARE(u.value(u"FontSizeVedaz").toDouble(), 2.5);
@@ -259,7 +259,7 @@ void TstDataPacket::badFiles_data()
 
     const QByteArray good = DataPacketXml::write([] {
         DataPacket pk;
-        pk.fields = TDM::vedazFields();
+        pk.fields = Schemas::vedaz();
         pk.rows.push_back({0, QList<QVariant>(9)});
         pk.rows[0].values[1] = u"Кран"_s;
         return pk;
@@ -303,7 +303,7 @@ void TstDataPacket::badFiles()
     f.close();
 
     Table t(u"CDSVedaz"_s);
-    t.setFields(TDM::vedazFields());
+    t.setFields(Schemas::vedaz());
     t.setFileName(path);
     try {
         t.open();

@@ -1,6 +1,6 @@
 #include "data/Table.h"
 #include "data/TableFile.h"
-#include "data/unDm.h"
+#include "data/Schemas.h"
 #include "shell/Error.h"
 
 #include <QDir>
@@ -56,7 +56,7 @@ QString shown(const Table &t)
 std::unique_ptr<Table> specTable()
 {
     auto t = std::make_unique<Table>(u"CDSVedaz"_s);
-    t->setFields(TDM::vedazFields());
+    t->setFields(Schemas::vedaz());
     t->createDataSet();
     return t;
 }

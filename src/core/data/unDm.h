@@ -14,12 +14,6 @@ public:
     explicit TDM(QObject *parent = nullptr);
     ~TDM() override;
 
-    static FieldList vedazFields();
-    static FieldList shtampFields();
-    static FieldList baseFields();
-    static FieldList impFields();
-    static FieldList blockFields();
-
     // Closes every table under the write-back rule; the first failure is
     // thrown after the others were tried.
     void closeAll();

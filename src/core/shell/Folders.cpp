@@ -84,11 +84,11 @@ QString Folders::GetPathBase(const QString &FileBase) const
     if (!fileExists(folder + FileBase))
         throw RanvekoError(u"Недоступна база данных, переустановка программы поможет исправить ошибку ("_s + folder
                            + FileBase + u")"_s);
-    // A bare name found in the working folder: give the full path, so that
-    // a later write goes to the file that was read.
+    // The path returned is the one whose existence was tested: adding a
+    // separator to a folder stored without one would name another file.
+    // A bare name found in the working folder becomes a full path, so that a
+    // later write goes to the file that was read.
     if (folder.isEmpty())
         return QDir::toNativeSeparators(QFileInfo(FileBase).absoluteFilePath());
-    if (!folder.endsWith(QDir::separator()))
-        folder += QDir::separator();
     return folder + FileBase;
 }

@@ -1,0 +1,185 @@
+#include "shell/Error.h"
+#include "shell/Folders.h"
+#include "shell/Registry.h"
+#include "shell/SettingsStore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+class TstShell : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void storeKeepsTypesAndIgnoresCase();
+    void wrongTypeFails_data();
+    void wrongTypeFails();
+    void damagedStoreIsReportedAndKept();
+    void missingValueIsNeverWritten();
+    void perUserFolderIsCreated();
+    void lookup_data();
+    void lookup();
+
+private:
+    void touch(const QString &path)
+    {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<SettingsStore> m_store;
+    std::unique_ptr<Folders> m_folders;
+};
+
+void TstShell::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_store = std::make_unique<SettingsStore>(m_dir->filePath(u"config/hkcu.reg"_s));
+    const QString docs = m_dir->filePath(u"Documents"_s);
+    m_folders = std::make_unique<Folders>(*m_store, [docs] { return docs; });
+}
+
+void TstShell::storeKeepsTypesAndIgnoresCase()
+{
+    m_store->writeInteger(Registry::ProgramKey, u"Kol1List"_s, 30);
+    m_store->writeString(u"software\\RANVEKO\\ranveko_spech"_s, u"path_baseuser"_s, u"C:\\Данные \"мои\"\\"_s);
+    m_store->writeInteger(Registry::ProgramKey, u"KOL1LIST"_s, -5);
+    QCOMPARE(m_store->readInteger(Registry::ProgramKey, Registry::Kol1List), std::optional<qint32>(-5));
+    QCOMPARE(m_store->readString(Registry::ProgramKey, Registry::Path_BaseUser), std::optional<QString>(u"C:\\Данные \"мои\"\\"_s));
+    const auto keys = m_store->keys();
+    QCOMPARE(keys.size(), 1);
+    QCOMPARE(keys[0].path, u"SoftWare\\Ranveko\\Ranveko_Spech"_s);
+    QCOMPARE(keys[0].values.size(), 2);
+    QCOMPARE(keys[0].values[0].name, u"Kol1List"_s); // the first spelling stays
+    QVERIFY(m_store->deleteValue(Registry::ProgramKey, u"kol1list"_s));
+    QVERIFY(!m_store->valueExists(Registry::ProgramKey, Registry::Kol1List));
+}
+
+void TstShell::wrongTypeFails_data()
+{
+    QTest::addColumn<bool>("storeInteger");
+    QTest::newRow("string read as integer") << false;
+    QTest::newRow("integer read as string") << true;
+}
+
+void TstShell::wrongTypeFails()
+{
+    QFETCH(bool, storeInteger);
+    if (storeInteger)
+        m_store->writeInteger(Registry::ProgramKey, Registry::Path_Object, 1);
+    else
+        m_store->writeString(Registry::ProgramKey, Registry::Path_Object, u"23"_s);
+    try {
+        if (storeInteger)
+            m_store->readString(Registry::ProgramKey, Registry::Path_Object);
+        else
+            m_store->readInteger(Registry::ProgramKey, Registry::Path_Object);
+        QFAIL("read a value of the wrong type");
+    } catch (const RanvekoError &e) {
+        QCOMPARE(e.message(), u"Invalid data type for 'Path_Object'"_s);
+    }
+}
+
+void TstShell::damagedStoreIsReportedAndKept()
+{
+    const QString path = m_store->filePath();
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("[HKEY_CURRENT_USER\\SoftWare\\Ranveko\\Ranveko_Spech]\n\"Kol1List\"=dword:zz\n");
+    f.close();
+    const QString expected = u"The settings file \"%1\" is damaged at line 2"_s.arg(QDir::toNativeSeparators(path));
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+            if (attempt == 0)
+                m_store->readInteger(Registry::ProgramKey, Registry::Kol1List);
+            else
+                m_store->writeInteger(Registry::ProgramKey, Registry::Kol1List, 5);
+            QFAIL("a damaged store was used");
+        } catch (const RanvekoError &e) {
+            QCOMPARE(e.message(), expected);
+        }
+    }
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QVERIFY(f.readAll().contains("dword:zz")); // never overwritten
+}
+
+void TstShell::missingValueIsNeverWritten()
+{
+    QCOMPARE(m_store->readInteger(Registry::ProgramKey, Registry::StyleFrm, 11), 11);
+    QVERIFY(!QFile::exists(m_store->filePath()));
+}
+
+void TstShell::perUserFolderIsCreated()
+{
+    const QString expected = QDir::toNativeSeparators(m_dir->filePath(u"Documents/RanveKO/Ranveko_Spech/"_s));
+    QCOMPARE(m_folders->GetUserPath(), expected);
+    QVERIFY(QFileInfo(expected).isDir());
+    QCOMPARE(m_folders->userDataFolder(), expected);
+    QCOMPARE(m_folders->objectsFolder(), expected);
+    m_store->writeString(Registry::ProgramKey, Registry::Path_Object, u"/obj/"_s);
+    QCOMPARE(m_folders->objectsFolder(), u"/obj/"_s);
+}
+
+void TstShell::lookup_data()
+{
+    QTest::addColumn<QString>("baseUser"); // "" = no value; the file lies in each folder marked
+    QTest::addColumn<QString>("install");
+    QTest::addColumn<QString>("fileIn");   // where x.xml lies: user, peruser, install, user+install, none
+    QTest::addColumn<QString>("result");   // the folder, or the message
+
+    QTest::newRow("in the user data folder") << "U/" << "I/" << "user" << "U/";
+    QTest::newRow("user folder without separator: not found there") << "U" << "I/" << "user+install" << "I/";
+    QTest::newRow("in the per-user folder") << "" << "I/" << "peruser" << "P";
+    QTest::newRow("folder without separator: the file tested") << "" << "I" << "Ix" << "Ix.xml";
+    QTest::newRow("no install value") << "" << "-" << "install" << "Нет переменной Path_BaseInstal";
+    QTest::newRow("nowhere") << "U/" << "I/" << "none"
+                             << "Недоступна база данных, переустановка программы поможет исправить ошибку (I/x.xml)";
+}
+
+void TstShell::lookup()
+{
+    QFETCH(QString, baseUser);
+    QFETCH(QString, install);
+    QFETCH(QString, fileIn);
+    QFETCH(QString, result);
+    const QString root = m_dir->path() + u'/';
+    auto abs = [&](const QString &f) { return f.isEmpty() ? f : root + f; };
+    if (!baseUser.isEmpty())
+        m_store->writeString(Registry::ProgramKey, Registry::Path_BaseUser, abs(baseUser));
+    if (install != u"-")
+        m_store->writeString(Registry::ProgramKey, Registry::Path_BaseInstal, abs(install));
+    const QString perUser = m_folders->GetUserPath();
+    if (fileIn.startsWith(u"user"))
+        touch(root + u"U/x.xml"_s);
+    if (fileIn.endsWith(u"install"))
+        touch(root + u"I/x.xml"_s);
+    if (fileIn == u"Ix")
+        touch(root + u"Ix.xml"_s);
+    else if (fileIn == u"peruser")
+        touch(perUser + u"x.xml"_s);
+    QDir().mkpath(root + u"I"_s);
+
+    QString got;
+    try {
+        got = m_folders->GetPathBase(u"x.xml"_s);
+    } catch (const RanvekoError &e) {
+        got = e.message();
+    }
+    QString expected = result == u"P"                ? perUser + u"x.xml"_s
+                       : result.endsWith(u'/')       ? abs(result) + u"x.xml"_s
+                       : result.endsWith(u".xml"_s) ? abs(result)
+                                                     : result;
+    expected.replace(u"(I/"_s, u"("_s + root + u"I/"_s);
+    QCOMPARE(got, expected);
+}
+
+QTEST_GUILESS_MAIN(TstShell)
+#include "tst_shell.moc"
