@@ -1,10 +1,12 @@
 // ranveko-cli: the product's tables and settings from the command line.
+#include "data/Schemas.h"
 #include "data/Table.h"
 #include "data/TableFile.h"
 #include "shell/Error.h"
 #include "shell/SettingsStore.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QLocale>
 #include <QTextStream>
 #include <cstdio>
@@ -30,6 +32,9 @@ QTextStream &err()
 const QString kUsage = uR"(Usage:
   ranveko-cli dump [--log] FILE
       Print a table file as CSV (UTF-8, ";" between values).
+  ranveko-cli pack --schema NAME IN.csv OUT.xml
+      Write a table file (XML form, code page 1251) from a UTF-8 CSV file whose
+      first line names the fields. NAME: vedaz, shtamp, base, kat, mainshab, shablines.
   ranveko-cli settings get KEY NAME
   ranveko-cli settings set KEY NAME string|dword VALUE
   ranveko-cli settings delete KEY NAME
@@ -85,6 +90,88 @@ int dump(const QStringList &args)
     }
     if (withLog)
         out() << "# changes: " << table.changeCount() << '\n';
+    return 0;
+}
+
+// Splits UTF-8 CSV text with ";" between values and double quotes around
+// values that hold ";", quotes or line breaks.
+QList<QStringList> parseCsv(const QString &text)
+{
+    QList<QStringList> rows;
+    QStringList row;
+    QString cell;
+    bool quoted = false, any = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (quoted) {
+            if (c == u'"' && i + 1 < text.size() && text[i + 1] == u'"') {
+                cell += u'"';
+                ++i;
+            } else if (c == u'"') {
+                quoted = false;
+            } else {
+                cell += c;
+            }
+        } else if (c == u'"') {
+            quoted = true;
+            any = true;
+        } else if (c == u';') {
+            row << cell;
+            cell.clear();
+            any = true;
+        } else if (c == u'\n' || c == u'\r') {
+            if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+                ++i;
+            if (any || !cell.isEmpty())
+                rows << (row << cell);
+            row.clear();
+            cell.clear();
+            any = false;
+        } else {
+            cell += c;
+            any = true;
+        }
+    }
+    if (quoted)
+        throw RanvekoError(u"The CSV file ends inside a quoted value"_s);
+    if (any || !cell.isEmpty())
+        rows << (row << cell);
+    return rows;
+}
+
+int pack(const QStringList &args)
+{
+    if (args.size() != 4 || args[0] != u"--schema")
+        throw RanvekoError(kUsage);
+    static const QList<std::pair<QString, FieldList (*)()>> schemas = {
+        {u"vedaz"_s, &Schemas::vedaz}, {u"shtamp"_s, &Schemas::shtamp}, {u"base"_s, &Schemas::base},
+        {u"kat"_s, &Schemas::kat},     {u"mainshab"_s, &Schemas::mainShab}, {u"shablines"_s, &Schemas::shabLines}};
+    FieldList fields;
+    for (const auto &[name, make] : schemas) {
+        if (name == args[1])
+            fields = make();
+    }
+    if (fields.isEmpty())
+        throw RanvekoError(u"Unknown schema '%1'"_s.arg(args[1]));
+    QFile in(args[2]);
+    if (!in.open(QIODevice::ReadOnly))
+        throw RanvekoError(u"Cannot open file \"%1\". %2"_s.arg(args[2], in.errorString()));
+    const QList<QStringList> rows = parseCsv(QString::fromUtf8(in.readAll()));
+    if (rows.isEmpty())
+        throw RanvekoError(u"The CSV file \"%1\" has no header line"_s.arg(args[2]));
+    Table table(u"pack"_s);
+    table.setFields(fields);
+    table.createDataSet();
+    QList<int> columns;
+    for (const QString &name : rows.first())
+        columns << table.field(name.trimmed());
+    for (qsizetype r = 1; r < rows.size(); ++r) {
+        table.append();
+        for (qsizetype c = 0; c < columns.size() && c < rows[r].size(); ++c)
+            table.setValue(columns[c], rows[r][c]);
+        table.post();
+    }
+    table.saveMerged(args[3]);
     return 0;
 }
 
@@ -148,6 +235,8 @@ int main(int argc, char **argv)
     try {
         if (cmd == u"dump")
             return dump(args);
+        if (cmd == u"pack")
+            return pack(args);
         if (cmd == u"settings")
             return settings(args);
         if (cmd == u"--help" || cmd == u"-h") {

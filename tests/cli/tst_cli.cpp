@@ -1,0 +1,138 @@
+#include "data/Schemas.h"
+#include "data/Table.h"
+#include "data/TableFile.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+class TstCli : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void dumpPrintsCsv_data();
+    void dumpPrintsCsv();
+    void dumpOfBadFile();
+    void settingsKeepTypes();
+    void shippedDataLoads_data();
+    void shippedDataLoads();
+
+private:
+    struct Result
+    {
+        int code;
+        QString out, err;
+    };
+    Result cli(const QStringList &args)
+    {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(u"XDG_CONFIG_HOME"_s, m_dir.filePath(u"config"_s));
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(RANVEKO_CLI), args);
+        if (!p.waitForFinished(30000))
+            return {-1, {}, u"timed out"_s};
+        return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+    }
+    QTemporaryDir m_dir;
+};
+
+void TstCli::dumpPrintsCsv_data()
+{
+    QTest::addColumn<int>("form");
+    QTest::newRow("XML") << int(TableFile::Form::Xml);
+    QTest::newRow("binary") << int(TableFile::Form::Binary);
+}
+
+void TstCli::dumpPrintsCsv()
+{
+    QFETCH(int, form);
+    Table t(u"t"_s);
+    t.setFields(Schemas::shtamp().mid(0, 3) + FieldList{FieldDef::real(u"H"_s)});
+    t.createDataSet();
+    const QList<QVariantList> rows = {{12, u"Кран; шаровой"_s, u"ГОСТ \"А\""_s, 2.5},
+                                      {QVariant(), u"две\nстроки"_s, QVariant(), 1.8},
+                                      {3, u"Ёж"_s, u"x"_s, 12.0}};
+    for (const QVariantList &r : rows) {
+        t.append();
+        for (int i = 0; i < r.size(); ++i)
+            t.setValue(i, r[i]);
+        t.post();
+    }
+    t.setRecNo(3);
+    t.remove();
+    const QString path = m_dir.filePath(u"d.sxml"_s);
+    t.saveToFile(path, form == int(TableFile::Form::Xml) ? Table::FileForm::Xml : Table::FileForm::Binary, true);
+
+    const Result r = cli({u"dump"_s, u"--log"_s, path});
+    QCOMPARE(r.err, QString());
+    QCOMPARE(r.code, 0);
+    QCOMPARE(r.out, u"IdProf;NameProf;Tip;H\n"
+                    "12;\"Кран; шаровой\";\"ГОСТ \"\"А\"\"\";2.5\n"
+                    ";\"две\nстроки\";;1.8\n"
+                    "# changes: 4\n"_s);
+}
+
+void TstCli::dumpOfBadFile()
+{
+    const QString path = m_dir.filePath(u"missing.sxml"_s);
+    const Result r = cli({u"dump"_s, path});
+    QCOMPARE(r.code, 1);
+    QVERIFY2(r.err.startsWith(u"Cannot open file \""_s + path + u"\"."_s), qPrintable(r.err));
+    QCOMPARE(r.out, QString());
+}
+
+void TstCli::settingsKeepTypes()
+{
+    const QString key = u"\\SoftWare\\Ranveko\\Ranveko_Spech"_s;
+    QCOMPARE(cli({u"settings"_s, u"set"_s, key, u"Kol1List"_s, u"dword"_s, u"30"_s}).code, 0);
+    QCOMPARE(cli({u"settings"_s, u"set"_s, key, u"Path_Object"_s, u"string"_s, u"/home/я/"_s}).code, 0);
+    QCOMPARE(cli({u"settings"_s, u"get"_s, key.toLower(), u"kol1list"_s}).out, u"30\n"_s);
+    QCOMPARE(cli({u"settings"_s, u"get"_s, key, u"Path_Object"_s}).out, u"/home/я/\n"_s);
+    QCOMPARE(cli({u"settings"_s, u"get"_s, key, u"StyleFrm"_s}).code, 2);
+    const Result bad = cli({u"settings"_s, u"set"_s, key, u"Kol2List"_s, u"dword"_s, u"x"_s});
+    QCOMPARE(bad.code, 1);
+    QCOMPARE(bad.err, u"'x' is not a 32-bit integer\n"_s);
+    QVERIFY(cli({u"settings"_s, u"list"_s}).out.contains(u"Kol1List = dword 30"_s));
+}
+
+void TstCli::shippedDataLoads_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("schema");
+    QTest::addColumn<int>("lines");
+    QTest::newRow("profiles") << "ranveko_vedaz_shtamp.xml" << "shtamp" << 1;
+    QTest::newRow("categories") << "Kategorii.xml" << "kat" << 9;
+    QTest::newRow("base") << "ranveko_vedaz_baza.xml" << "base" << 13;
+    QTest::newRow("template list") << "ranveko_vedaz_OsnShab.xml" << "mainshab" << 1;
+    QTest::newRow("template lines") << "ranveko_vedaz_VspomShab.xml" << "shablines" << 3;
+}
+
+void TstCli::shippedDataLoads()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, schema);
+    QFETCH(int, lines);
+    const QString path = QStringLiteral(RANVEKO_INSTALL_DATA) + u'/' + file;
+    const QString csv = QStringLiteral(RANVEKO_INSTALL_DATA) + u"/../sources/"_s + file.chopped(4) + u".csv"_s;
+    // the shipped file is what our writer makes of its source
+    const QString again = m_dir.filePath(file);
+    QCOMPARE(cli({u"pack"_s, u"--schema"_s, schema, csv, again}).code, 0);
+    QFile a(path), b(again);
+    QVERIFY(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+    QCOMPARE(a.readAll(), b.readAll());
+    Table t(u"t"_s);
+    t.loadPacket(TableFile::read(path));
+    t.open();
+    QCOMPARE(t.recordCount(), lines);
+    if (schema == u"shtamp") {
+        QCOMPARE(t.value(u"FontSizeVedaz").toDouble(), 2.5);
+        QCOMPARE(t.value(u"FontSizeShtamp").toDouble(), 3.5);
+    }
+}
+
+QTEST_GUILESS_MAIN(TstCli)
+#include "tst_cli.moc"
