@@ -612,20 +612,34 @@ void Table::rebuildView()
         return;
     const int f = m_sortIndex;
     if (m_fields[f].type == FieldType::String) {
-        // One key per line turns the collation into plain comparisons.
-        std::vector<std::pair<QString, int>> keyed;
-        keyed.reserve(m_view.size());
-        for (int p : m_view) {
-            const QVariant &v = m_rows[size_t(p)].values.at(f);
-            keyed.emplace_back(v.isNull() ? QString() : TextCompare::sortKey(*static_cast<const QString *>(v.constData())), p);
+        // One key per line turns the collation into plain comparisons;
+        // only lines with equal keys need the full comparison.
+        const size_t n = m_view.size();
+        std::vector<QString> keys(n);
+        std::vector<const QString *> texts(n, nullptr);
+        for (size_t i = 0; i < n; ++i) {
+            const QVariant &v = m_rows[size_t(m_view[i])].values.at(f);
+            if (!v.isNull()) {
+                texts[i] = static_cast<const QString *>(v.constData());
+                keys[i] = TextCompare::sortKey(*texts[i]);
+            }
         }
-        std::stable_sort(keyed.begin(), keyed.end(), [](const auto &a, const auto &b) {
-            if (a.first.isNull() != b.first.isNull())
-                return a.first.isNull();
-            return a.first < b.first;
+        std::vector<int> order(n);
+        for (size_t i = 0; i < n; ++i)
+            order[i] = int(i);
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+            if (!texts[size_t(a)] || !texts[size_t(b)])
+                return !texts[size_t(a)] && texts[size_t(b)];
+            const int c = QtPrivate::compareStrings(keys[size_t(a)], keys[size_t(b)], Qt::CaseSensitive);
+            if (c != 0)
+                return c < 0;
+            const QString &ta = *texts[size_t(a)], &tb = *texts[size_t(b)];
+            return ta != tb && TextCompare::compareText(ta, tb) < 0;
         });
-        for (size_t i = 0; i < keyed.size(); ++i)
-            m_view[i] = keyed[i].second;
+        std::vector<int> sorted(n);
+        for (size_t i = 0; i < n; ++i)
+            sorted[i] = m_view[size_t(order[i])];
+        m_view = std::move(sorted);
     } else {
         std::stable_sort(m_view.begin(), m_view.end(), [this](int a, int b) { return compareRows(a, b) < 0; });
     }

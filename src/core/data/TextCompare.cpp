@@ -8,7 +8,19 @@ namespace {
 // Weights are doubled so that "ё" can take the odd slot after "е".
 char16_t primary(QChar c)
 {
-    char16_t u = c.toCaseFolded().unicode();
+    char16_t u = c.unicode();
+    // the common letters first, without the Unicode tables
+    if (u < 0x80) {
+        if (u >= 'A' && u <= 'Z')
+            u += 0x20;
+        return char16_t(u * 2);
+    }
+    if (u >= 0x0410 && u <= 0x042F)
+        u += 0x20;
+    else if (u == 0x0401)
+        u = 0x0451;
+    else if (u < 0x0430 || u > 0x044F)
+        u = c.toCaseFolded().unicode();
     if (u == 0x0451) // ё
         return char16_t(0x0435 * 2 + 1);
     if (u >= 0x8000)
@@ -20,16 +32,10 @@ char16_t primary(QChar c)
 
 QString sortKey(QStringView text)
 {
-    // primary weights, a separator, then the case marks, then the text itself
-    QString key;
-    key.reserve(text.size() * 3 + 2);
+    QString key(text.size(), Qt::Uninitialized);
+    QChar *d = key.data();
     for (QChar c : text)
-        key.append(QChar(primary(c)));
-    key.append(QChar(0));
-    for (QChar c : text)
-        key.append(QChar(c.isUpper() ? 2 : 1));
-    key.append(QChar(0));
-    key.append(text);
+        *d++ = QChar(primary(c));
     return key;
 }
 

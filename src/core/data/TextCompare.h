@@ -12,7 +12,8 @@
 // without its special treatment of hyphens and apostrophes.
 namespace TextCompare {
 
-// A key whose plain code-unit comparison gives the collation above.
+// The primary weights of a text: comparing keys as plain code units gives
+// the first level of the collation; equal keys are settled by compareText.
 QString sortKey(QStringView text);
 int compareText(QStringView a, QStringView b);
 

@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Runs the benchmarks and prints each target as a ratio against its baseline
+# measured in the same run.
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+"$here/scripts/setup.sh" >/dev/null
+b="$here/build/bench"
+out=$(mktemp)
+"$b/bench_table" --benchmark_format=json --benchmark_min_time=0.5 >"$out"
+tmp=$(mktemp --suffix=.xml)
+"$b/bench_table" --make "$tmp"
+peak=$("$b/bench_table" --peak "$tmp")
+rm -f "$tmp"
+python3 - "$out" "$peak" <<'PY'
+import json, sys
+runs = {b["name"].removesuffix("/real_time"): b for b in json.load(open(sys.argv[1]))["benchmarks"]}
+ms = lambda n: runs[n]["real_time"] if runs[n]["time_unit"] == "ms" else None
+mbs = lambda n: runs[n].get("bytes_per_second", 0) / 1e6
+for n in runs:
+    print(f"{n:28s} {ms(n):9.2f} ms  {mbs(n):8.1f} MB/s")
+xml, lint, binary = ms("BM_LoadXmlUtf8"), ms("BM_XmllintUtf8"), ms("BM_LoadBinary")
+peak = int(sys.argv[2].split()[3]) / 1024
+checks = [
+    ("XML load / libxml2 parse (<= 2)", xml / lint, xml / lint <= 2),
+    ("binary load / XML load (< 1)", binary / ms("BM_LoadXml"), binary < ms("BM_LoadXml")),
+    ("sort by Name, ms (<= 100)", ms("BM_SortByName"), ms("BM_SortByName") <= 100),
+    ("grouping filter, ms (<= 20)", ms("BM_GroupingFilter"), ms("BM_GroupingFilter") <= 20),
+    ("peak memory, MB (<= 150)", peak, peak <= 150),
+]
+for name, value, ok in checks:
+    print(f"{'ok  ' if ok else 'MISS'} {name}: {value:.2f}")
+PY
+rm -f "$out"
