@@ -1,14 +1,28 @@
+#include "app/Startup.h"
 #include "app/unVedaz.h"
-#include "data/unDm.h"
+#include "widgets/Prompter.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <cstdio>
 
 int main(int argc, char **argv)
 {
+    QElapsedTimer clock;
+    clock.start();
     QApplication app(argc, argv);
-    QApplication::setApplicationDisplayName(QStringLiteral("RANVEKO - Подготовка спецификации"));
-    TDM dm;
-    TVedazFr w(dm);
-    w.show();
-    return app.exec();
+    QApplication::setApplicationName(QStringLiteral("ranveko-spech"));
+    QApplication::setStyle(QStringLiteral("Fusion"));
+    DialogPrompter prompter(TVedazFr::Title);
+    SettingsStore store;
+    Startup startup(store, prompter);
+    startup.mainWindow().show();
+    if (qEnvironmentVariableIsSet("RANVEKO_STARTUP_TIME")) {
+        // how long until the shown main window is painted
+        QTimer::singleShot(0, &app, [&clock] { std::fprintf(stderr, "startup_ms %lld\n", clock.elapsed()); });
+    }
+    const int rc = app.exec();
+    startup.shutdown();
+    return rc;
 }

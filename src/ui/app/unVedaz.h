@@ -1,17 +1,70 @@
 #pragma once
 
+#include "spec/VedazDocument.h"
+
 #include <QMainWindow>
 
+class DataGrid;
+class Folders;
+class Prompter;
+class QAction;
+class QLabel;
+class QSpinBox;
+class Ribbon;
+class SettingsStore;
 class TDM;
 
-// The main window: the specification table and the ribbon.
+// The main window: the ribbon, the specification grid and the status line.
 class TVedazFr : public QMainWindow
 {
     Q_OBJECT
 
 public:
-    explicit TVedazFr(TDM &dm, QWidget *parent = nullptr);
+    static inline const QString Title = QStringLiteral("RANVEKO - Подготовка спецификации");
+    enum Tab { FileTab = 0, ExportTab = 1, SettingsTab = 2 };
+
+    TVedazFr(TDM &dm, SettingsStore &store, Folders &folders, Prompter &prompter, QWidget *parent = nullptr);
+    ~TVedazFr() override;
+
+    VedazDocument &document() { return m_doc; }
+    Ribbon *ribbon() const { return m_ribbon; }
+    DataGrid *grid() const { return DBGrid1; }
+    QString statusText(int panel) const;
+    QAction *action(const QString &objectName) const;
+
+    // The commands of the application menu and the quick-access bar.
+    void newDocument();
+    void openDocument();
+    void saveAs();
+    void quickSave();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
 
 private:
+    void runCreationSteps();
+    void Shapka();
+    void buildRibbon();
+    void buildSettingsPage();
+    void buildStatusBar();
+    void refreshStatus();
+    QAction *makeAction(const QString &name, const QString &caption, const QString &hintTitle = {},
+                        const QString &hintText = {});
+    bool closeQuestionSave();
+    // Before New and Open: an unbound document would lose its lines silently.
+    bool keepUnboundLines();
+    QVariant rowBrush(int row) const;
+
     TDM &m_dm;
+    SettingsStore &m_store;
+    Folders &m_folders;
+    Prompter &m_prompter;
+    VedazDocument m_doc;
+    Ribbon *m_ribbon = nullptr;
+    DataGrid *DBGrid1 = nullptr;
+    QLabel *m_panels[4] = {};
+    QList<QSpinBox *> m_settingsFields;
+    QString m_saveDialogDir; // the start folder the last Save as gave the save dialog
+    int m_StyleFrm = 11;
 };

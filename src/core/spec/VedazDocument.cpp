@@ -1,0 +1,105 @@
+#include "VedazDocument.h"
+
+#include "data/Table.h"
+#include "shell/Folders.h"
+#include "shell/Registry.h"
+#include "shell/SettingsStore.h"
+
+using namespace Qt::StringLiterals;
+
+VedazDocument::VedazDocument(Table &CDSVedaz, SettingsStore &store, const Folders &folders)
+    : m_table(CDSVedaz), m_store(store), m_folders(folders)
+{
+}
+
+void VedazDocument::LoadColor()
+{
+    const QString &key = Registry::ProgramKey;
+    VedazSettings s;
+    s.ColStr1 = m_store.readInteger(key, Registry::Kol1List, s.ColStr1);
+    s.ColStr2 = m_store.readInteger(key, Registry::Kol2List, s.ColStr2);
+    s.ColorRGB11 = quint32(m_store.readInteger(key, Registry::Color1, qint32(s.ColorRGB11)));
+    s.ColorRGB12 = quint32(m_store.readInteger(key, Registry::Color2, qint32(s.ColorRGB12)));
+    s.ColStrACAD = QString::number(m_store.readInteger(key, Registry::KolStrACAD, 65));
+    s.ColStrWORD = QString::number(m_store.readInteger(key, Registry::KolStrWord, 55));
+    settings = s;
+}
+
+void VedazDocument::ReadPath_speh()
+{
+    if (const auto v = m_store.readString(Registry::ParentKey, Registry::Path_speh))
+        path_vedaz = *v;
+}
+
+void VedazDocument::LoadPath_speh()
+{
+    m_store.writeString(Registry::ParentKey, Registry::Path_speh, path_vedaz);
+}
+
+bool VedazDocument::hasUnsavedChanges() const
+{
+    return m_table.isActive() && (m_table.changeCount() > 0 || m_table.state() != Table::State::Browse);
+}
+
+bool VedazDocument::wouldLoseLines() const
+{
+    return m_table.fileName().isEmpty() && hasUnsavedChanges() && m_table.recordCount() > 0;
+}
+
+QString VedazDocument::closeQuestionText() const
+{
+    return u"Сохранить сделанные изменения ("_s + QString::number(m_table.changeCount())
+           + u") перед закрытием файла "_s + m_table.fileName() + u"?\r\n"_s;
+}
+
+void VedazDocument::newDocument()
+{
+    m_table.close();
+    m_table.setFileName(NewName);
+    m_table.createDataSet();
+}
+
+void VedazDocument::open(const QString &path, const QString &startFolder)
+{
+    m_table.close();
+    m_table.setFileName(path);
+    m_table.open();
+    path_vedaz = startFolder;
+    FilName = path;
+}
+
+void VedazDocument::saveTo(const QString &path)
+{
+    m_table.checkBrowseMode();
+    m_table.setFileName(path);
+    m_table.saveMerged(path);
+}
+
+void VedazDocument::saveAs(const QString &path)
+{
+    saveTo(path);
+}
+
+QString VedazDocument::quickSavePath() const
+{
+    return m_folders.objectsFolder() + CopyName;
+}
+
+void VedazDocument::quickSave()
+{
+    saveTo(quickSavePath());
+}
+
+void VedazDocument::closeQuestionSave(const QString &path)
+{
+    saveTo(path);
+    LoadPath_speh();
+}
+
+void VedazDocument::discardChanges()
+{
+    if (!m_table.isActive())
+        return;
+    m_table.cancel();
+    m_table.cancelUpdates();
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QString>
+
+class Folders;
+class SettingsStore;
+class Table;
+
+// Values the main window takes from the settings store at start-up.
+struct VedazSettings
+{
+    int ColStr1 = 23;
+    int ColStr2 = 28;
+    quint32 ColorRGB11 = 10066329;
+    quint32 ColorRGB12 = 10079487;
+    QString ColStrACAD = QStringLiteral("65");
+    QString ColStrWORD = QStringLiteral("55");
+};
+
+// The specification document of the main window: its file commands over the
+// document table, and the window's remembered names and folders.
+class VedazDocument
+{
+public:
+    static inline const QString NewName = QStringLiteral("Новый.sxml");
+    static inline const QString CopyName = QStringLiteral("ranveko_vedaz_Kopiay.sxml");
+    static inline const QString DefaultFilName = QStringLiteral("Cпецификация.sxml"); // Latin "C" first
+
+    VedazDocument(Table &CDSVedaz, SettingsStore &store, const Folders &folders);
+
+    Table &table() const { return m_table; }
+    const Folders &folders() const { return m_folders; }
+
+    QString FilName = DefaultFilName;
+    QString path_vedaz;
+    VedazSettings settings;
+
+    void LoadColor();
+    void ReadPath_speh();
+    void LoadPath_speh();
+
+    // Lines that would be lost when the document is left: an unbound
+    // document with pending changes keeps them nowhere else.
+    bool wouldLoseLines() const;
+    bool hasUnsavedChanges() const;
+    QString closeQuestionText() const;
+
+    void newDocument();
+    // Open step 5, after the dialog: `startFolder` is the dialog's start.
+    void open(const QString &path, const QString &startFolder);
+    void saveAs(const QString &path);
+    QString quickSavePath() const;
+    void quickSave();
+    void closeQuestionSave(const QString &path);
+    void discardChanges();
+
+private:
+    void saveTo(const QString &path);
+
+    Table &m_table;
+    SettingsStore &m_store;
+    const Folders &m_folders;
+};

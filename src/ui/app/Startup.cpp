@@ -1,0 +1,24 @@
+#include "Startup.h"
+
+#include "unVedaz.h"
+#include "widgets/Prompter.h"
+
+Startup::Startup(SettingsStore &store, Prompter &prompter, Folders::DocumentsProvider documents)
+    : m_store(store), m_prompter(prompter), m_folders(store, std::move(documents)), m_dm(std::make_unique<TDM>())
+{
+    m_main = std::make_unique<TVedazFr>(*m_dm, m_store, m_folders, m_prompter);
+}
+
+Startup::~Startup()
+{
+    shutdown();
+}
+
+void Startup::shutdown()
+{
+    if (!m_dm)
+        return;
+    m_main.reset();
+    m_prompter.run(nullptr, [this] { m_dm->closeAll(); });
+    m_dm.reset();
+}

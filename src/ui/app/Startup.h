@@ -1,0 +1,34 @@
+#pragma once
+
+#include "data/unDm.h"
+#include "shell/Folders.h"
+#include "shell/SettingsStore.h"
+
+#include <memory>
+
+class Prompter;
+class TVedazFr;
+
+// The program's objects in their order of creation: the data module, then
+// the main window; destroyed in reverse, the tables closed last under the
+// write-back rule.
+class Startup
+{
+public:
+    Startup(SettingsStore &store, Prompter &prompter, Folders::DocumentsProvider documents = {});
+    ~Startup();
+
+    TDM &dm() { return *m_dm; }
+    TVedazFr &mainWindow() { return *m_main; }
+    Folders &folders() { return m_folders; }
+    // Destroys the windows and closes every table; a failed write-back is
+    // shown in the error box.
+    void shutdown();
+
+private:
+    SettingsStore &m_store;
+    Prompter &m_prompter;
+    Folders m_folders;
+    std::unique_ptr<TDM> m_dm;
+    std::unique_ptr<TVedazFr> m_main;
+};

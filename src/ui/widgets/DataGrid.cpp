@@ -1,0 +1,139 @@
+#include "DataGrid.h"
+
+#include "TableModel.h"
+#include "data/Table.h"
+#include "shell/Registry.h"
+#include "shell/SettingsStore.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPainter>
+#include <QRegularExpressionValidator>
+#include <QStyledItemDelegate>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class GridDelegate : public QStyledItemDelegate
+{
+public:
+    GridDelegate(DataGrid *grid) : QStyledItemDelegate(grid), m_grid(grid) {}
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QWidget *w = QStyledItemDelegate::createEditor(parent, option, index);
+        if (auto *edit = qobject_cast<QLineEdit *>(w)) {
+            const TableModel *m = m_grid->tableModel();
+            const GridColumn &c = m->columns().at(index.column());
+            if (c.maxLength > 0)
+                edit->setMaxLength(c.maxLength);
+            if (m->table().fields().at(m->fieldOf(index.column())).type == FieldType::Integer) {
+                static const QRegularExpression whole(u"-?[0-9]{0,10}"_s);
+                edit->setValidator(new QRegularExpressionValidator(whole, edit));
+            }
+        }
+        return w;
+    }
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QStyleOptionViewItem opt = option;
+        // The current line stands out from the sheet colours.
+        if (index.row() == m_grid->currentIndex().row() && !(opt.state & QStyle::State_Selected)) {
+            QColor tint = opt.palette.color(QPalette::Highlight);
+            tint.setAlpha(60);
+            QStyledItemDelegate::paint(painter, opt, index);
+            painter->fillRect(opt.rect, tint);
+            return;
+        }
+        QStyledItemDelegate::paint(painter, opt, index);
+    }
+
+private:
+    DataGrid *m_grid;
+};
+
+} // namespace
+
+DataGrid::DataGrid(Table &table, const QList<GridColumn> &columns, const QString &widthsKey, QWidget *parent)
+    : QTableView(parent), m_table(table), m_model(new TableModel(table, columns, this)), m_widthsKey(widthsKey)
+{
+    setModel(m_model);
+    setItemDelegate(new GridDelegate(this));
+    setSelectionBehavior(QAbstractItemView::SelectItems);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                    | QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
+    setTabKeyNavigation(true);
+    setWordWrap(false);
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(22);
+    horizontalHeader()->setFixedHeight(66);
+    horizontalHeader()->setDefaultAlignment(Qt::Alignment(Qt::AlignCenter | Qt::TextWordWrap));
+    horizontalHeader()->setStretchLastSection(true);
+    horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setMinimumSectionSize(10);
+    for (int i = 0; i < columns.size(); ++i)
+        setColumnWidth(i, columns[i].width);
+
+    connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex &now, const QModelIndex &before) {
+                if (m_syncing || !now.isValid() || now.row() == before.row() || !m_table.isActive())
+                    return;
+                if (m_table.currentRow() == now.row())
+                    return;
+                m_syncing = true;
+                try {
+                    m_table.setRecNo(now.row() + 1);
+                } catch (const std::exception &) {
+                    // a refused post keeps the line being edited: stay on it
+                }
+                m_syncing = false;
+                followTable();
+            });
+    connect(&table, &Table::currentChanged, this, &DataGrid::followTable);
+    connect(&table, &Table::reset, this, &DataGrid::followTable);
+    connect(this, &QTableView::clicked, this, [this](const QModelIndex &i) { Q_EMIT cellClicked(i.row(), i.column()); });
+}
+
+void DataGrid::followTable()
+{
+    if (m_syncing)
+        return;
+    const int row = m_table.isActive() ? m_table.currentRow() : -1;
+    if (row < 0 || row >= m_model->rowCount())
+        return;
+    if (currentIndex().row() == row)
+        return;
+    m_syncing = true;
+    const int column = currentIndex().isValid() ? currentIndex().column() : 1;
+    setCurrentIndex(m_model->index(row, std::min(column, m_model->columnCount() - 1)));
+    m_syncing = false;
+    viewport()->update();
+}
+
+void DataGrid::restoreWidths(const SettingsStore &store)
+{
+    const QString key = Registry::GridKey + u'\\' + m_widthsKey;
+    for (int i = 0; i < m_model->columnCount(); ++i) {
+        if (const auto w = store.readInteger(key, u"Col%1"_s.arg(i)); w && *w > 0)
+            setColumnWidth(i, *w);
+    }
+}
+
+void DataGrid::saveWidths(SettingsStore &store) const
+{
+    const QString key = Registry::GridKey + u'\\' + m_widthsKey;
+    for (int i = 0; i < m_model->columnCount(); ++i)
+        store.writeInteger(key, u"Col%1"_s.arg(i), columnWidth(i));
+}
+
+void DataGrid::keyPressEvent(QKeyEvent *event)
+{
+    QTableView::keyPressEvent(event);
+    // the highlighted line follows the cursor
+    viewport()->update();
+}

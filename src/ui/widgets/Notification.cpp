@@ -1,0 +1,77 @@
+#include "Notification.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QPointer>
+#include <QStyle>
+#include <QTextDocument>
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The information picture, registered once as the "info" image of the
+// notifications' documents.
+QString infoImageData()
+{
+    static const QString data = [] {
+        const QPixmap pm = QApplication::style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(24, 24);
+        QByteArray png;
+        QBuffer buf(&png);
+        buf.open(QIODevice::WriteOnly);
+        pm.save(&buf, "PNG");
+        return u"data:image/png;base64,"_s + QString::fromLatin1(png.toBase64());
+    }();
+    return data;
+}
+
+} // namespace
+
+QString Notification::savedHtml()
+{
+    return u"<img src=\"info\" align=\"middle\"> <FONT color=\"#FF0000\" size=\"9\" face=\"Arial\">Успешно сохранено</FONT><b>"_s;
+}
+
+Notification::Notification(QWidget *host, const QString &html) : QLabel(host)
+{
+    setObjectName(u"Notification"_s);
+    setTextFormat(Qt::RichText);
+    QString body = html;
+    body.replace(u"src=\"info\""_s, u"src=\""_s + infoImageData() + u'"');
+    // A FONT size is a point size here, as in the box this stands for.
+    body.replace(u"size=\"9\""_s, u"style=\"font-size:9pt\""_s);
+    setText(body);
+    setStyleSheet(u"QLabel#Notification { background: #fffbe6; border: 1px solid #c8b878; border-radius: 4px; padding: 8px 14px; }"_s);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    adjustSize();
+}
+
+Notification *Notification::show(QWidget *host, const QString &html, int milliseconds)
+{
+    auto *n = new Notification(host, html);
+    n->QLabel::show();
+    n->raise();
+    arrange(host);
+    QPointer<QWidget> h(host);
+    QTimer::singleShot(milliseconds, n, [n, h] {
+        n->deleteLater();
+        n->hide();
+        if (h)
+            arrange(h);
+    });
+    return n;
+}
+
+void Notification::arrange(QWidget *host)
+{
+    int bottom = host->height() - 30;
+    const auto all = host->findChildren<Notification *>(Qt::FindDirectChildrenOnly);
+    for (auto it = all.crbegin(); it != all.crend(); ++it) {
+        Notification *n = *it;
+        if (n->isHidden())
+            continue;
+        n->move(host->width() - n->width() - 16, bottom - n->height());
+        bottom -= n->height() + 6;
+    }
+}

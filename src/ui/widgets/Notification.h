@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QLabel>
+
+// A short-lived message at the bottom right of a window; several stack
+// upwards. It closes itself after `milliseconds`.
+class Notification : public QLabel
+{
+    Q_OBJECT
+
+public:
+    static Notification *show(QWidget *host, const QString &html, int milliseconds = 3000);
+    static QString savedHtml(); // "Успешно сохранено" with the information picture
+
+private:
+    Notification(QWidget *host, const QString &html);
+    static void arrange(QWidget *host);
+};

@@ -1,0 +1,87 @@
+#include "Prompter.h"
+
+#include "shell/Error.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QRegularExpression>
+
+using namespace Qt::StringLiterals;
+
+bool Prompter::run(QWidget *parent, const std::function<void()> &command)
+{
+    try {
+        command();
+        return true;
+    } catch (const RanvekoError &e) {
+        error(parent, e.message());
+    } catch (const std::exception &e) {
+        error(parent, QString::fromLocal8Bit(e.what()));
+    }
+    return false;
+}
+
+Prompter::Answer DialogPrompter::question(QWidget *parent, const QString &caption, const QString &text)
+{
+    const auto b = QMessageBox::question(parent, caption, text,
+                                         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
+    return b == QMessageBox::Yes ? Answer::Yes : b == QMessageBox::No ? Answer::No : Answer::Cancel;
+}
+
+void DialogPrompter::error(QWidget *parent, const QString &text)
+{
+    QMessageBox::critical(parent, m_title, text);
+}
+
+namespace {
+
+QFileDialog *makeDialog(QWidget *parent, const FileDialogRequest &r, QFileDialog::AcceptMode mode)
+{
+    auto *d = new QFileDialog(parent, r.title, r.directory);
+    d->setAcceptMode(mode);
+    d->setOption(QFileDialog::DontConfirmOverwrite);
+    d->setNameFilters(r.filters);
+    if (r.selectedFilter >= 0 && r.selectedFilter < r.filters.size())
+        d->selectNameFilter(r.filters[r.selectedFilter]);
+    if (!r.fileName.isEmpty())
+        d->selectFile(r.fileName);
+    d->setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    return d;
+}
+
+// The extension of a filter with a single pattern such as "(*.sxml)".
+QString filterSuffix(const QString &filter)
+{
+    static const QRegularExpression re(u"\\(\\*\\.([A-Za-z0-9]+)\\)$"_s);
+    const auto m = re.match(filter);
+    return m.hasMatch() ? m.captured(1) : QString();
+}
+
+} // namespace
+
+QString DialogPrompter::openFileName(QWidget *parent, const FileDialogRequest &request)
+{
+    std::unique_ptr<QFileDialog> d(makeDialog(parent, request, QFileDialog::AcceptOpen));
+    if (d->exec() != QDialog::Accepted || d->selectedFiles().isEmpty())
+        return {};
+    return QDir::toNativeSeparators(d->selectedFiles().first());
+}
+
+QString DialogPrompter::saveFileName(QWidget *parent, const FileDialogRequest &request)
+{
+    std::unique_ptr<QFileDialog> d(makeDialog(parent, request, QFileDialog::AcceptSave));
+    if (d->exec() != QDialog::Accepted || d->selectedFiles().isEmpty())
+        return {};
+    QString name = d->selectedFiles().first();
+    if (QFileInfo(name).suffix().isEmpty()) {
+        // A typed name without extension gets the one of the chosen filter.
+        QString suffix = filterSuffix(d->selectedNameFilter());
+        if (suffix.isEmpty())
+            suffix = request.defaultSuffix;
+        if (!suffix.isEmpty())
+            name += u'.' + suffix;
+    }
+    return QDir::toNativeSeparators(name);
+}

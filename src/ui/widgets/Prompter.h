@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class QWidget;
+
+struct FileDialogRequest
+{
+    QString title;
+    QString directory;
+    QString fileName;
+    QStringList filters;     // Qt form: "Файлы спецификации (*.sxml)"
+    int selectedFilter = 0;
+    QString defaultSuffix;   // added when the typed name has none
+};
+
+// Every question, box and file dialog the windows show, so that tests can
+// answer them.
+class Prompter
+{
+public:
+    enum class Answer { Yes, No, Cancel, Ok };
+
+    virtual ~Prompter() = default;
+    // Yes / No / Cancel with the question icon.
+    virtual Answer question(QWidget *parent, const QString &caption, const QString &text) = 0;
+    // The error box, captioned with the application title.
+    virtual void error(QWidget *parent, const QString &text) = 0;
+    // Empty text when the user cancels.
+    virtual QString openFileName(QWidget *parent, const FileDialogRequest &request) = 0;
+    virtual QString saveFileName(QWidget *parent, const FileDialogRequest &request) = 0;
+
+    // Runs a command; a failure reaches the user as the error box.
+    bool run(QWidget *parent, const std::function<void()> &command);
+};
+
+class DialogPrompter : public Prompter
+{
+public:
+    explicit DialogPrompter(QString title) : m_title(std::move(title)) {}
+
+    Answer question(QWidget *parent, const QString &caption, const QString &text) override;
+    void error(QWidget *parent, const QString &text) override;
+    QString openFileName(QWidget *parent, const FileDialogRequest &request) override;
+    QString saveFileName(QWidget *parent, const FileDialogRequest &request) override;
+
+private:
+    QString m_title;
+};
