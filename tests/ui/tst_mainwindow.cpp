@@ -1,0 +1,382 @@
+#include "ScriptedPrompter.h"
+#include "app/Startup.h"
+#include "app/unVedaz.h"
+#include "data/Table.h"
+#include "data/TableFile.h"
+#include "shell/Error.h"
+#include "shell/Registry.h"
+#include "widgets/DataGrid.h"
+#include "widgets/Notification.h"
+#include "widgets/Ribbon.h"
+
+#include <QAction>
+#include <QFile>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+using namespace Qt::StringLiterals;
+
+class TstMainWindow : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void startWithEmptySettings();
+    void startWithShippedData();
+    void ribbonLayout();
+    void typingPostsOnLeavingTheLine();
+    void closeQuestion_data();
+    void closeQuestion();
+    void yesThenCancelKeepsTheWindow();
+    void newDocumentWritesBackTheOldOne();
+    void newAsksBeforeLosingUnboundLines();
+    void saveAsAndReopen();
+    void quickSaveWritesTheCopy();
+    void failedOpenLeavesTableClosed();
+    void failedWriteIsReported();
+    void statusLineFollowsTheTable();
+
+private:
+    void start(bool withInstallFolder = true);
+    void addLines(const QStringList &names);
+    QString docs() const { return m_dir->filePath(u"Documents"_s); }
+    QString perUser() const { return docs() + u"/RanveKO/Ranveko_Spech/"_s; }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<SettingsStore> m_store;
+    std::unique_ptr<ScriptedPrompter> m_prompter;
+    std::unique_ptr<Startup> m_app;
+    TVedazFr *w = nullptr;
+    Table *doc = nullptr;
+};
+
+void TstMainWindow::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QDir::setCurrent(m_dir->path()); // "Новый.sxml" lives in the working folder
+    m_store = std::make_unique<SettingsStore>(m_dir->filePath(u"config/hkcu.reg"_s));
+    m_prompter = std::make_unique<ScriptedPrompter>();
+}
+
+void TstMainWindow::cleanup()
+{
+    m_app.reset();
+    w = nullptr;
+    doc = nullptr;
+}
+
+void TstMainWindow::start(bool withInstallFolder)
+{
+    if (withInstallFolder)
+        m_store->writeString(Registry::ProgramKey, Registry::Path_BaseInstal, QStringLiteral(RANVEKO_INSTALL_DATA "/"));
+    const QString d = docs();
+    m_app = std::make_unique<Startup>(*m_store, *m_prompter, [d] { return d; });
+    w = &m_app->mainWindow();
+    doc = m_app->dm().CDSVedaz;
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+}
+
+void TstMainWindow::addLines(const QStringList &names)
+{
+    for (const QString &n : names) {
+        doc->append();
+        doc->setValue(u"Name", n);
+        doc->post();
+    }
+}
+
+void TstMainWindow::startWithEmptySettings()
+{
+    start(false);
+    QCOMPARE(m_prompter->errors(), QStringList{u"Нет переменной Path_BaseInstal"_s});
+    QVERIFY(QFileInfo(perUser()).isDir());
+    QVERIFY(!m_app->dm().CDSShtamp->isActive());
+    // the rows keep their colours although the profile lookup failed
+    QCOMPARE(w->document().settings.ColStr1, 23);
+    QCOMPARE(w->document().settings.ColorRGB12, 10079487u);
+    addLines({u"a"_s});
+    const QVariant brush = w->grid()->model()->data(w->grid()->model()->index(0, 1), Qt::BackgroundRole);
+    QCOMPARE(brush.value<QColor>(), QColor(0xFF, 0xCC, 0x99));
+    QCOMPARE(w->windowTitle(), u"RANVEKO - Подготовка спецификации"_s);
+}
+
+void TstMainWindow::startWithShippedData()
+{
+    m_store->writeInteger(Registry::ProgramKey, Registry::Kol1List, 30);
+    m_store->writeInteger(Registry::ProgramKey, Registry::KolStrACAD, 40);
+    start();
+    QCOMPARE(m_prompter->errors(), QStringList());
+    Table *prof = m_app->dm().CDSShtamp;
+    QVERIFY(prof->isActive());
+    QCOMPARE(prof->text(u"NameProf"), u"Основной"_s);
+    QCOMPARE(QDir::fromNativeSeparators(prof->fileName()), QStringLiteral(RANVEKO_INSTALL_DATA "/ranveko_vedaz_shtamp.xml"));
+    QCOMPARE(w->findChild<QLineEdit *>(u"DBComboBox1"_s)->text(), u"Основной"_s);
+    QCOMPARE(w->document().settings.ColStr1, 30);
+    QCOMPARE(w->document().settings.ColStrACAD, u"40"_s);
+    QCOMPARE(doc->recordCount(), 0);
+    QVERIFY(doc->fileName().isEmpty());
+    QCOMPARE(w->statusText(0), u"Запись №  "_s);
+    QCOMPARE(w->statusText(1), u"Всего записей:  "_s);
+    QCOMPARE(w->statusText(2), u"Изменений"_s);
+    QCOMPARE(w->width(), w->screen()->geometry().width() - 200);
+    QCOMPARE(w->height(), 647);
+}
+
+void TstMainWindow::ribbonLayout()
+{
+    start();
+    Ribbon *r = w->ribbon();
+    QCOMPARE(r->tabCount(), 3);
+    QCOMPARE(r->tabTitle(0) + r->tabTitle(1) + r->tabTitle(2), u"ФайлЭкспортНастройка"_s);
+    QStringList groups;
+    for (RibbonGroup *g : r->groups(TVedazFr::FileTab))
+        groups << g->title();
+    QCOMPARE(groups, (QStringList{u"Буфер"_s, u"Редактирование"_s, u"Блоки"_s, u"Навигация"_s, u"Импорт"_s,
+                                  u"Открыть базу спецификации"_s, u"Инструменты"_s, u"Стили"_s, u"Профиль"_s}));
+    QStringList menu;
+    for (QAction *a : r->applicationMenu()->actions())
+        menu << (a->isSeparator() ? u"|"_s : a->text());
+    QCOMPARE(menu, (QStringList{u"&Новый"_s, u"&Открыть"_s, u"&Сохранить"_s, u"&Сохранить как"_s, u"|"_s,
+                                u"Импорт файла обмена"_s, u"База спецификации"_s, u"Экспорт"_s, u"|"_s, u"Выход"_s,
+                                u"|"_s}));
+    QAction *a3 = w->action(u"a3Act"_s);
+    QCOMPARE(a3->text(), u"А3 "_s);
+    QCOMPARE(a3->property("hintText").toString(), u"в формат DWG А3"_s);
+    QAction *down = w->action(u"actMoveDown"_s);
+    QCOMPARE(down->property("hintTitle").toString(), u"Перемещение"_s);
+    QCOMPARE(down->property("hintText").toString(), u"записи на одну позицию ниже"_s);
+    QCOMPARE(w->grid()->horizontalHeader()->height(), 66);
+    QCOMPARE(w->grid()->model()->headerData(8, Qt::Horizontal, Qt::DisplayRole).toString(), u"Примечание"_s);
+    QCOMPARE(w->grid()->columnWidth(1), 272);
+}
+
+void TstMainWindow::typingPostsOnLeavingTheLine()
+{
+    start();
+    addLines({u"a"_s, u"b"_s});
+    QCOMPARE(doc->changeCount(), 2);
+    DataGrid *g = w->grid();
+    g->setCurrentIndex(g->model()->index(0, 1));
+    QVERIFY(g->model()->setData(g->model()->index(0, 1), u"Клапан"_s, Qt::EditRole));
+    QVERIFY(g->model()->setData(g->model()->index(0, 2), u"КПУ"_s, Qt::EditRole));
+    QCOMPARE(doc->state(), Table::State::Edit);
+    QCOMPARE(doc->changeCount(), 2);
+    g->setCurrentIndex(g->model()->index(1, 1));
+    QCOMPARE(doc->state(), Table::State::Browse);
+    QCOMPARE(doc->changeCount(), 3); // one line edited: one change
+    QCOMPARE(doc->recNo(), 2);
+    // a number column refuses what is not a whole number
+    QVERIFY(!g->model()->setData(g->model()->index(1, 0), u"x1"_s, Qt::EditRole));
+    QCOMPARE(m_prompter->errors().last(), u"'x1' is not a valid integer value for field 'NRec'"_s);
+}
+
+void TstMainWindow::closeQuestion_data()
+{
+    QTest::addColumn<bool>("bound");
+    QTest::addColumn<int>("lines");
+    QTest::newRow("nothing changed") << true << 0;
+    QTest::newRow("three changes, bound") << true << 3;
+    QTest::newRow("three changes, unbound") << false << 3;
+}
+
+void TstMainWindow::closeQuestion()
+{
+    QFETCH(bool, bound);
+    QFETCH(int, lines);
+    start();
+    const QString path = m_dir->filePath(u"spec.sxml"_s);
+    if (bound) {
+        m_prompter->fileNames.enqueue(path);
+        w->saveAs();
+    }
+    for (int i = 0; i < lines; ++i)
+        addLines({u"строка %1"_s.arg(i)});
+    m_prompter->answers.enqueue(Prompter::Answer::No);
+    QVERIFY(w->close());
+    if (lines == 0) {
+        QVERIFY(m_prompter->shown.isEmpty() || m_prompter->shown.last().kind != u"question");
+        return;
+    }
+    const ScriptedPrompter::Shown &q = m_prompter->shown.last();
+    QCOMPARE(q.kind, u"question"_s);
+    QCOMPARE(q.caption, u"Закрытие базы..."_s);
+    QCOMPARE(q.text, u"Сохранить сделанные изменения (3) перед закрытием файла "_s + (bound ? path : QString())
+                         + u"?\r\n"_s);
+    // No discards: the file on disk stays as it was
+    QCOMPARE(doc->changeCount(), 0);
+    m_app->shutdown();
+    if (bound) {
+        Table t(u"t"_s);
+        t.loadPacket(TableFile::read(path));
+        t.open();
+        QCOMPARE(t.recordCount(), 0);
+    }
+}
+
+void TstMainWindow::yesThenCancelKeepsTheWindow()
+{
+    start();
+    addLines({u"a"_s, u"b"_s});
+    m_prompter->answers.enqueue(Prompter::Answer::Yes);
+    m_prompter->fileNames.enqueue(QString()); // the save dialog cancelled
+    QVERIFY(!w->close());
+    QCOMPARE(doc->recordCount(), 2);
+    // Yes and a name: saved there, Path_speh written, the window closes
+    const QString path = m_dir->filePath(u"saved.sxml"_s);
+    m_store->writeString(Registry::ProgramKey, Registry::Path_BaseUser, m_dir->path() + u'/');
+    m_prompter->answers.enqueue(Prompter::Answer::Yes);
+    m_prompter->fileNames.enqueue(path);
+    QVERIFY(w->close());
+    QCOMPARE(m_prompter->shown.last().request.directory, m_dir->path() + u'/');
+    QCOMPARE(m_prompter->shown.last().request.title, u"Сохранить Файл спецификации..."_s);
+    QVERIFY(m_store->valueExists(Registry::ParentKey, Registry::Path_speh));
+    QVERIFY(QFile::exists(path));
+}
+
+void TstMainWindow::newDocumentWritesBackTheOldOne()
+{
+    start();
+    const QString path = m_dir->filePath(u"old.sxml"_s);
+    m_prompter->fileNames.enqueue(path);
+    w->saveAs();
+    addLines({u"a"_s, u"b"_s, u"c"_s});
+    w->newDocument();
+    QCOMPARE(doc->fileName(), u"Новый.sxml"_s);
+    QCOMPARE(doc->recordCount(), 0);
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.read(4), QByteArray("\x96\x19\xE0\xBD", 4)); // binary form, with its log
+    f.close();
+    // opened again it shows the three pending changes
+    m_prompter->fileNames.enqueue(path);
+    w->openDocument();
+    QCOMPARE(doc->recordCount(), 3);
+    QCOMPARE(doc->changeCount(), 3);
+    QCOMPARE(w->document().FilName, path);
+    QCOMPARE(m_prompter->shown.last().request.title, u"Открыть Файл спецификации..."_s);
+    QCOMPARE(m_prompter->shown.last().request.directory, perUser());
+    // leaving the new document wrote it, as the write-back rule does for a missing file
+    QVERIFY(QFile::exists(m_dir->filePath(u"Новый.sxml"_s)));
+}
+
+void TstMainWindow::newAsksBeforeLosingUnboundLines()
+{
+    start();
+    addLines({u"a"_s});
+    m_prompter->answers.enqueue(Prompter::Answer::Cancel);
+    w->newDocument();
+    QCOMPARE(doc->recordCount(), 1);
+    QVERIFY(doc->fileName().isEmpty());
+    m_prompter->answers.enqueue(Prompter::Answer::No);
+    w->newDocument();
+    QCOMPARE(doc->recordCount(), 0);
+    QCOMPARE(doc->fileName(), u"Новый.sxml"_s);
+}
+
+void TstMainWindow::saveAsAndReopen()
+{
+    start();
+    addLines({u"Клапан"_s, u"Кран"_s});
+    const QString path = m_dir->filePath(u"spec.xml"_s);
+    m_prompter->fileNames.enqueue(path);
+    w->saveAs();
+    QCOMPARE(doc->changeCount(), 0);
+    QCOMPARE(doc->fileName(), path);
+    QCOMPARE(w->document().FilName, u"Cпецификация.sxml"_s); // Save as keeps it
+    QCOMPARE(m_prompter->shown.last().request.fileName, u"Cпецификация.sxml"_s);
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    QVERIFY(bytes.startsWith("<?xml version=\"1.0\" standalone=\"yes\"?>"));
+    QVERIFY(!bytes.contains("CHANGE_LOG"));
+    m_prompter->fileNames.enqueue(path);
+    w->openDocument();
+    QCOMPARE(doc->changeCount(), 0);
+    QCOMPARE(doc->recordCount(), 2);
+}
+
+void TstMainWindow::quickSaveWritesTheCopy()
+{
+    start();
+    addLines({u"a"_s});
+    w->quickSave();
+    const QString copy = perUser() + u"ranveko_vedaz_Kopiay.sxml"_s;
+    QVERIFY(QFile::exists(copy));
+    QCOMPARE(doc->fileName(), copy);
+    QCOMPARE(doc->changeCount(), 0);
+    QTRY_VERIFY(w->findChild<Notification *>() != nullptr);
+    QVERIFY(w->findChild<Notification *>()->text().contains(u"Успешно сохранено"_s));
+    QTRY_VERIFY_WITH_TIMEOUT(w->findChild<Notification *>() == nullptr, 5000);
+    // on another tab nothing is written, the notice still shows
+    addLines({u"b"_s});
+    w->ribbon()->setCurrentTab(TVedazFr::ExportTab);
+    w->quickSave();
+    QCOMPARE(doc->changeCount(), 1);
+}
+
+void TstMainWindow::failedOpenLeavesTableClosed()
+{
+    start();
+    const QString bad = m_dir->filePath(u"bad.sxml"_s);
+    QFile f(bad);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("not a packet");
+    f.close();
+    m_prompter->fileNames.enqueue(bad);
+    w->openDocument();
+    QVERIFY(m_prompter->errors().last().startsWith(u"File \""_s));
+    QVERIFY(!doc->isActive());
+    QCOMPARE(w->grid()->model()->rowCount(), 0);
+    try {
+        doc->append();
+        QFAIL("appended to a closed table");
+    } catch (const RanvekoError &e) {
+        QCOMPARE(e.message(), u"Cannot perform this operation on a closed dataset"_s);
+    }
+    m_prompter->fileNames.enqueue(m_dir->filePath(u"missing.sxml"_s));
+    w->openDocument();
+    QCOMPARE(m_prompter->errors().last(), u"Missing data provider or data packet"_s);
+    w->newDocument();
+    QVERIFY(doc->isActive());
+    QVERIFY(w->close()); // nothing to ask about
+}
+
+void TstMainWindow::failedWriteIsReported()
+{
+    start();
+    addLines({u"a"_s, u"b"_s});
+    const QString path = m_dir->filePath(u"no/folder/x.sxml"_s);
+    m_prompter->fileNames.enqueue(path);
+    w->saveAs();
+    QVERIFY(m_prompter->errors().last().startsWith(u"Cannot create file \""_s + path + u"\"."_s));
+    QCOMPARE(doc->fileName(), path);
+    QCOMPARE(doc->changeCount(), 2); // still unsaved, and the close question says so
+    m_prompter->answers.enqueue(Prompter::Answer::Cancel);
+    QVERIFY(!w->close());
+    QCOMPARE(m_prompter->shown.last().kind, u"question"_s);
+}
+
+void TstMainWindow::statusLineFollowsTheTable()
+{
+    start();
+    addLines({u"a"_s, u"b"_s, u"c"_s});
+    QCOMPARE(w->statusText(0), u"Запись № 3"_s);
+    QCOMPARE(w->statusText(1), u"Всего записей:3"_s);
+    QCOMPARE(w->statusText(2), u"Изменений:3"_s);
+    doc->first();
+    QCOMPARE(w->statusText(0), u"Запись № 1"_s);
+    doc->remove();
+    QCOMPARE(w->statusText(1), u"Всего записей:2"_s);
+    QCOMPARE(w->statusText(2), u"Изменений:4"_s);
+    QVERIFY(QTime::fromString(w->statusText(3), u"hh:mm:ss"_s).isValid());
+}
+
+QTEST_MAIN(TstMainWindow)
+#include "tst_mainwindow.moc"
