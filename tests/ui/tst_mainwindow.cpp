@@ -10,6 +10,7 @@
 #include "widgets/Ribbon.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -31,6 +32,7 @@ private Q_SLOTS:
     void startWithShippedData();
     void ribbonLayout();
     void typingPostsOnLeavingTheLine();
+    void keyboardStartsNewLines();
     void closeQuestion_data();
     void closeQuestion();
     void yesThenCancelKeepsTheWindow();
@@ -175,6 +177,29 @@ void TstMainWindow::typingPostsOnLeavingTheLine()
     // a number column refuses what is not a whole number
     QVERIFY(!g->model()->setData(g->model()->index(1, 0), u"x1"_s, Qt::EditRole));
     QCOMPARE(m_prompter->errors().last(), u"'x1' is not a valid integer value for field 'NRec'"_s);
+}
+
+void TstMainWindow::keyboardStartsNewLines()
+{
+    start();
+    DataGrid *g = w->grid();
+    g->setFocus();
+    QTest::keyClick(g, Qt::Key_K);
+    QWidget *editor = QApplication::focusWidget();
+    QVERIFY(editor && editor != g);
+    QTest::keyClicks(editor, u"lapan"_s);
+    QTest::keyClick(editor, Qt::Key_Return); // the delegate commits on the next turn of the loop
+    QTRY_COMPARE(doc->text(u"Name"), u"klapan"_s);
+    QCOMPARE(doc->recordCount(), 1);
+    QTest::keyClick(g, Qt::Key_Down);
+    QCOMPARE(doc->recordCount(), 2);
+    QCOMPARE(doc->state(), Table::State::Insert);
+    QTest::keyClick(g, Qt::Key_Down); // an untouched new line is not doubled
+    QCOMPARE(doc->recordCount(), 2);
+    QTest::keyClick(g, Qt::Key_Escape);
+    QCOMPARE(doc->recordCount(), 1);
+    QCOMPARE(doc->text(u"Name"), u"klapan"_s);
+    QCOMPARE(doc->changeCount(), 1);
 }
 
 void TstMainWindow::closeQuestion_data()

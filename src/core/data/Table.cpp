@@ -407,15 +407,18 @@ void Table::cancel()
 {
     checkActive();
     if (m_state == State::Insert) {
+        // Settle the table before telling the views: a view may move the
+        // cursor while the line is being removed.
         const int row = m_cursor;
-        Q_EMIT aboutToRemoveRow(row);
-        m_view.erase(m_view.begin() + row);
-        m_seq.erase(m_seq.begin() + seqIndexOf(m_pending));
-        m_rows.pop_back(); // the pending line is always the newest physical row
+        const int pending = m_pending;
         m_pending = -1;
         m_buffer.clear();
-        m_cursor = std::min(row, recordCount() - 1);
         setState(State::Browse);
+        Q_EMIT aboutToRemoveRow(row);
+        m_view.erase(m_view.begin() + row);
+        m_seq.erase(m_seq.begin() + seqIndexOf(pending));
+        m_rows.pop_back(); // the pending line is always the newest physical row
+        m_cursor = std::min(row, recordCount() - 1);
         Q_EMIT rowRemoved(row);
         Q_EMIT currentChanged();
     } else if (m_state == State::Edit) {

@@ -81,6 +81,7 @@ DataGrid::DataGrid(Table &table, const QList<GridColumn> &columns, const QString
 
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex &now, const QModelIndex &before) {
+                viewport()->update();
                 if (m_syncing || !now.isValid() || now.row() == before.row() || !m_table.isActive())
                     return;
                 if (m_table.currentRow() == now.row())
@@ -94,8 +95,20 @@ DataGrid::DataGrid(Table &table, const QList<GridColumn> &columns, const QString
                 m_syncing = false;
                 followTable();
             });
+    // While lines come and go the view shifts its current index by itself;
+    // that is not the user moving, so the table is not told.
+    auto hold = [this] { m_syncing = true; };
+    auto release = [this] {
+        m_syncing = false;
+        followTable();
+    };
+    connect(m_model, &QAbstractItemModel::rowsAboutToBeInserted, this, hold);
+    connect(m_model, &QAbstractItemModel::rowsAboutToBeRemoved, this, hold);
+    connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this, hold);
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, release);
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, release);
+    connect(m_model, &QAbstractItemModel::modelReset, this, release);
     connect(&table, &Table::currentChanged, this, &DataGrid::followTable);
-    connect(&table, &Table::reset, this, &DataGrid::followTable);
     connect(this, &QTableView::clicked, this, [this](const QModelIndex &i) { Q_EMIT cellClicked(i.row(), i.column()); });
 }
 
@@ -131,8 +144,32 @@ void DataGrid::saveWidths(SettingsStore &store) const
         store.writeInteger(key, u"Col%1"_s.arg(i), columnWidth(i));
 }
 
+// As in any data-aware grid: Down on the last line, or typing into an empty
+// grid, starts a new line; Escape drops the line's unposted edit.
 void DataGrid::keyPressEvent(QKeyEvent *event)
 {
+    if (m_table.isActive() && state() != QAbstractItemView::EditingState) {
+        const int rows = m_model->rowCount();
+        const bool atEnd = rows == 0 || currentIndex().row() == rows - 1;
+        const bool untouchedNew = m_table.state() == Table::State::Insert && !m_table.isModified();
+        try {
+            if (event->key() == Qt::Key_Down && event->modifiers() == Qt::NoModifier && atEnd) {
+                if (!untouchedNew)
+                    m_table.append();
+                return;
+            }
+            if (event->key() == Qt::Key_Escape && m_table.state() != Table::State::Browse) {
+                m_table.cancel();
+                return;
+            }
+            if (rows == 0 && !event->text().isEmpty() && event->text().at(0).isPrint()) {
+                m_table.append();
+                setCurrentIndex(m_model->index(0, 1));
+            }
+        } catch (const std::exception &) {
+            return;
+        }
+    }
     QTableView::keyPressEvent(event);
     // the highlighted line follows the cursor
     viewport()->update();
