@@ -1,0 +1,143 @@
+#include "LineCommands.h"
+
+#include "data/Table.h"
+#include "shell/Error.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const char16_t *const kTextFields[8] = {u"Name", u"Tip", u"Cod", u"Zavod", u"EdIzm", u"Kolvo", u"MassaEd", u"Prim"};
+
+void checkOpen(const Table &t)
+{
+    if (!t.isActive())
+        throw RanvekoError(u"Cannot perform this operation on a closed dataset"_s);
+}
+
+void takeTexts(Table &t, LineBuffer &b)
+{
+    for (int i = 0; i < 8; ++i)
+        b.*LineBuffer::Texts[i] = t.text(kTextFields[i]);
+}
+
+// Inserts (or appends) a line with the number and the buffer's texts and posts it.
+void putLine(Table &t, const QVariant &number, const LineBuffer &b, bool append)
+{
+    if (append)
+        t.append();
+    else
+        t.insert();
+    try {
+        t.setValue(u"NRec", number);
+        for (int i = 0; i < 8; ++i)
+            t.setValue(kTextFields[i], b.*LineBuffer::Texts[i]);
+        t.post();
+    } catch (...) {
+        t.cancel();
+        throw;
+    }
+}
+
+void clearTexts(LineBuffer &b)
+{
+    for (QString LineBuffer::*text : LineBuffer::Texts)
+        (b.*text).clear();
+}
+
+} // namespace
+
+namespace LineCommands {
+
+void copy(Table &t, LineBuffer &buffer)
+{
+    checkOpen(t);
+    t.checkBrowseMode();
+    if (t.isEmpty()) {
+        buffer.VedazNRec = u"0"_s;
+        clearTexts(buffer);
+        return;
+    }
+    const QVariant n = t.value(u"NRec");
+    buffer.VedazNRec = n.isNull() ? u"0"_s : QString::number(n.toInt());
+    takeTexts(t, buffer);
+}
+
+void cut(Table &t, LineBuffer &buffer)
+{
+    checkOpen(t);
+    t.checkBrowseMode();
+    if (t.isEmpty())
+        return;
+    copy(t, buffer);
+    t.remove();
+}
+
+void paste(Table &t, const LineBuffer &buffer)
+{
+    checkOpen(t);
+    putLine(t, buffer.VedazNRec.isEmpty() ? QVariant() : QVariant(buffer.VedazNRec), buffer, false);
+}
+
+void add(Table &t)
+{
+    checkOpen(t);
+    t.append();
+    t.post();
+}
+
+void insert(Table &t)
+{
+    checkOpen(t);
+    t.insert();
+    t.post();
+}
+
+void remove(Table &t)
+{
+    checkOpen(t);
+    t.checkBrowseMode();
+    if (!t.isEmpty())
+        t.remove();
+}
+
+void moveUp(Table &t, LineBuffer &buffer)
+{
+    checkOpen(t);
+    t.checkBrowseMode();
+    if (t.isEmpty())
+        t.remove(); // the table's own refusal
+    const int at = t.recNo();
+    if (at == 1)
+        return;
+    takeTexts(t, buffer);
+    const QVariant number = t.value(u"NRec");
+    t.remove();
+    t.setRecNo(at - 1); // the line that preceded the moved one
+    putLine(t, number, buffer, false);
+    clearTexts(buffer);
+}
+
+void moveDown(Table &t, LineBuffer &buffer)
+{
+    checkOpen(t);
+    t.checkBrowseMode();
+    if (t.isEmpty())
+        t.remove();
+    takeTexts(t, buffer);
+    const QVariant number = t.value(u"NRec");
+    t.remove();
+    const bool last = t.isEmpty() || t.recNo() == t.recordCount();
+    if (!last)
+        t.setRecNo(t.recNo() + 1);
+    putLine(t, number, buffer, last);
+    clearTexts(buffer);
+}
+
+void cancelEdit(Table &t)
+{
+    checkOpen(t);
+    t.cancel();
+}
+
+} // namespace LineCommands

@@ -1,0 +1,317 @@
+#include "data/Schemas.h"
+#include "data/Table.h"
+#include "shell/Error.h"
+#include "shell/Folders.h"
+#include "shell/SettingsStore.h"
+#include "spec/CellSearch.h"
+#include "spec/CompletionList.h"
+#include "spec/Grouping.h"
+#include "spec/LineCommands.h"
+#include "spec/VedazDocument.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+std::unique_ptr<Table> spec(const QStringList &lines)
+{
+    auto t = std::make_unique<Table>(u"CDSVedaz"_s);
+    t->setFields(Schemas::vedaz());
+    t->createDataSet();
+    for (const QString &l : lines) {
+        // "3:Name" gives the number 3; "-:Name" no number
+        t->append();
+        const QString n = l.section(u':', 0, 0);
+        if (n != u"-")
+            t->setValue(u"NRec", n);
+        t->setValue(u"Name", l.section(u':', 1));
+        t->post();
+    }
+    return t;
+}
+
+QString lines(const Table &t)
+{
+    QStringList out;
+    for (int r = 0; r < t.recordCount(); ++r) {
+        const QVariant n = t.valueAt(r, 0);
+        out << (n.isNull() ? u"-"_s : n.toString()) + u':' + t.valueAt(r, 1).toString();
+    }
+    return out.join(u',');
+}
+
+} // namespace
+
+class TstSpec : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void lineCommands_data();
+    void lineCommands();
+    void movesOnEmptyTable();
+    void closedTableRefusesCommands();
+    void grouping();
+    void groupingSurvivesNewAndOpen();
+    void badGroupingExpression_data();
+    void badGroupingExpression();
+    void matching_data();
+    void matching();
+    void searchOrder();
+    void completion();
+};
+
+void TstSpec::lineCommands_data()
+{
+    QTest::addColumn<QStringList>("start");
+    QTest::addColumn<int>("current"); // 1-based
+    QTest::addColumn<QString>("commands");
+    QTest::addColumn<QString>("result");
+    QTest::addColumn<int>("currentAfter");
+    QTest::addColumn<int>("changes"); // after the start lines were merged
+
+    const QStringList three = {u"1:a"_s, u"2:b"_s, u"3:c"_s};
+    QTest::newRow("move up the last line") << three << 3 << "up" << "1:a,3:c,2:b" << 2 << 2;
+    QTest::newRow("move up the first line: nothing") << three << 1 << "up" << "1:a,2:b,3:c" << 1 << 0;
+    QTest::newRow("move up a middle line") << three << 2 << "up" << "2:b,1:a,3:c" << 1 << 2;
+    QTest::newRow("move down the last line stays last") << three << 3 << "down" << "1:a,2:b,3:c" << 3 << 2;
+    QTest::newRow("move down the first line") << three << 1 << "down" << "2:b,1:a,3:c" << 2 << 2;
+    QTest::newRow("move down the middle line") << three << 2 << "down" << "1:a,3:c,2:b" << 3 << 2;
+    QTest::newRow("copy a line without number, paste: 0") << QStringList{u"-:a"_s} << 1 << "copy paste"
+                                                          << "0:a,-:a" << 1 << 1;
+    QTest::newRow("copy, move another, paste: number and no texts")
+        << three << 1 << "copy last up paste" << "1:a,1:,3:c,2:b" << 2 << 3;
+    QTest::newRow("paste before anything was copied") << three << 2 << "paste" << "1:a,-:,2:b,3:c" << 2 << 1;
+    QTest::newRow("paste twice") << three << 3 << "copy paste paste" << "1:a,2:b,3:c,3:c,3:c" << 3 << 2;
+    QTest::newRow("cut then paste elsewhere") << three << 1 << "cut last paste" << "2:b,1:a,3:c" << 2 << 2;
+    QTest::newRow("cut on an empty table does nothing") << QStringList() << 0 << "cut" << "" << 0 << 0;
+    QTest::newRow("paste on an empty table") << QStringList() << 0 << "paste" << "-:" << 1 << 1;
+    QTest::newRow("add twice") << QStringList() << 0 << "add add" << "-:,-:" << 2 << 2;
+    QTest::newRow("insert before the current line") << three << 2 << "insert" << "1:a,-:,2:b,3:c" << 2 << 1;
+    QTest::newRow("delete the last line") << three << 3 << "delete" << "1:a,2:b" << 2 << 1;
+}
+
+void TstSpec::lineCommands()
+{
+    QFETCH(QStringList, start);
+    QFETCH(int, current);
+    QFETCH(QString, commands);
+    auto t = spec(start);
+    t->mergeChangeLog();
+    if (current > 0)
+        t->setRecNo(current);
+    LineBuffer buffer;
+    for (const QString &c : commands.split(u' ')) {
+        if (c == u"up")
+            LineCommands::moveUp(*t, buffer);
+        else if (c == u"down")
+            LineCommands::moveDown(*t, buffer);
+        else if (c == u"copy")
+            LineCommands::copy(*t, buffer);
+        else if (c == u"cut")
+            LineCommands::cut(*t, buffer);
+        else if (c == u"paste")
+            LineCommands::paste(*t, buffer);
+        else if (c == u"add")
+            LineCommands::add(*t);
+        else if (c == u"insert")
+            LineCommands::insert(*t);
+        else if (c == u"delete")
+            LineCommands::remove(*t);
+        else if (c == u"last")
+            t->last();
+    }
+    QTEST(lines(*t), "result");
+    QTEST(t->recNo(), "currentAfter");
+    QTEST(t->changeCount(), "changes");
+    if (commands.contains(u"up") || commands.contains(u"down"))
+        QCOMPARE(buffer.VedazName, QString()); // a move empties the texts
+}
+
+void TstSpec::movesOnEmptyTable()
+{
+    auto t = spec({});
+    LineBuffer b;
+    try {
+        LineCommands::moveDown(*t, b);
+        QFAIL("moved on an empty table");
+    } catch (const RanvekoError &e) {
+        QCOMPARE(e.message(), u"Cannot perform this operation on an empty dataset"_s);
+    }
+    QCOMPARE(t->changeCount(), 0);
+}
+
+void TstSpec::closedTableRefusesCommands()
+{
+    auto t = spec({u"1:a"_s});
+    t->close();
+    LineBuffer b;
+    for (auto cmd : {+[](Table &x, LineBuffer &y) { LineCommands::paste(x, y); },
+                     +[](Table &x, LineBuffer &y) { LineCommands::copy(x, y); },
+                     +[](Table &x, LineBuffer &) { LineCommands::add(x); },
+                     +[](Table &x, LineBuffer &y) { LineCommands::moveUp(x, y); }}) {
+        try {
+            cmd(*t, b);
+            QFAIL("a command ran on a closed table");
+        } catch (const RanvekoError &e) {
+            QCOMPARE(e.message(), u"Cannot perform this operation on a closed dataset"_s);
+        }
+    }
+}
+
+void TstSpec::grouping()
+{
+    auto t = spec({u"1:Клапан КПУ"_s, u"2:клапан обратный"_s, u"3:Кран"_s, u"4:Клапан"_s});
+    t->setRecNo(3);
+    QCOMPARE(Grouping::expression(u"Name"_s, u"Клапан"_s), u"SUBSTRING(Name, 1, 6) = 'Клапан'"_s);
+    Grouping::apply(*t, u"Name"_s, u"Клапан"_s);
+    QCOMPARE(lines(*t), u"1:Клапан КПУ,4:Клапан"_s);
+    QCOMPARE(t->recNo(), 1);
+    Grouping::lift(*t);
+    QCOMPARE(t->recordCount(), 4);
+    Grouping::apply(*t, u"Name"_s, QString());
+    QCOMPARE(t->recordCount(), 4);
+    Grouping::apply(*t, u"NRec"_s, u"3"_s); // numbers compare as their decimal text
+    QCOMPARE(lines(*t), u"3:Кран"_s);
+    Grouping::regroup(*t, u"Name"_s, u"Кр"_s);
+    QCOMPARE(lines(*t), u"3:Кран"_s);
+    QCOMPARE(t->changeCount(), 4); // the unbound document kept its lines and changes
+}
+
+void TstSpec::groupingSurvivesNewAndOpen()
+{
+    QTemporaryDir dir;
+    SettingsStore store(dir.filePath(u"s.reg"_s));
+    Folders folders(store, [&dir] { return dir.path(); });
+    auto t = spec({u"1:Клапан"_s, u"2:Кран"_s});
+    VedazDocument doc(*t, store, folders);
+    const QString path = dir.filePath(u"a.sxml"_s);
+    doc.saveAs(path);
+    t->setSortField(u"Name"_s);
+    Grouping::apply(*t, u"Name"_s, u"Кр"_s);
+    QDir::setCurrent(dir.path());
+    doc.newDocument();
+    QVERIFY(t->isFiltered());
+    QCOMPARE(t->sortField(), u"Name"_s);
+    t->append();
+    t->setValue(u"Name", u"Клин"_s);
+    t->post();
+    QCOMPARE(t->recordCount(), 0); // filtered out
+    doc.open(path, dir.path());
+    QCOMPARE(lines(*t), u"2:Кран"_s);
+}
+
+void TstSpec::badGroupingExpression_data()
+{
+    QTest::addColumn<QString>("filtr");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("no cell clicked yet") << "" << "Кл" << "Expression expected but ',' found";
+    QTest::newRow("an apostrophe") << "Name" << "O'Neil" << "Filter expression incorrectly terminated";
+}
+
+void TstSpec::badGroupingExpression()
+{
+    QFETCH(QString, filtr);
+    QFETCH(QString, text);
+    auto t = spec({u"1:Клапан"_s, u"2:Кран"_s});
+    Grouping::apply(*t, u"Name"_s, u"Кл"_s);
+    for (bool inForce : {true, false}) {
+        if (!inForce)
+            Grouping::lift(*t);
+        try {
+            Grouping::apply(*t, filtr, text);
+            QFAIL("a bad expression was applied");
+        } catch (const RanvekoError &e) {
+            QTEST(e.message(), "message");
+        }
+        // what the user keeps seeing: the lines as before the keystroke
+        QCOMPARE(t->recordCount(), inForce ? 1 : 2);
+        QCOMPARE(t->isFiltered(), inForce);
+    }
+    Grouping::apply(*t, u"Name"_s, u"Кр"_s);
+    QCOMPARE(lines(*t), u"2:Кран"_s);
+}
+
+void TstSpec::matching_data()
+{
+    QTest::addColumn<QString>("cell");
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<QString>("options"); // c w f h m
+    QTest::addColumn<bool>("match");
+    QTest::newRow("substring, any case") << "Кран шаровой" << "ШАР" << "" << true;
+    QTest::newRow("case") << "Кран шаровой" << "ШАР" << "c" << false;
+    QTest::newRow("whole word no") << "Кран шаровой" << "шар" << "w" << false;
+    QTest::newRow("whole word yes") << "Кран шар Ду15" << "шар" << "w" << true;
+    QTest::newRow("whole word, second occurrence") << "шаровой шар" << "шар" << "w" << true;
+    QTest::newRow("from the first char no") << "Кран шаровой" << "шар" << "f" << false;
+    QTest::newRow("from the first char yes") << "Кран шаровой" << "кран" << "f" << true;
+    QTest::newRow("html tags ignored") << "<b>Кран</b> шаровой" << "Кран шар" << "h" << true;
+    QTest::newRow("html tags kept") << "<b>Кран</b> шаровой" << "Кран шар" << "" << false;
+    QTest::newRow("mask") << "Кран Ду15" << "Кран*1?" << "m" << true;
+    QTest::newRow("mask is the whole cell") << "Кран Ду150" << "Кран*1?" << "m" << false;
+    QTest::newRow("mask takes regex characters literally") << "a.b(c)" << "a.b(*)" << "m" << true;
+    QTest::newRow("empty pattern") << "x" << "" << "" << false;
+}
+
+void TstSpec::matching()
+{
+    QFETCH(QString, cell);
+    QFETCH(QString, pattern);
+    QFETCH(QString, options);
+    CellSearch::Options o;
+    o.caseSensitive = options.contains(u'c');
+    o.wholeWord = options.contains(u'w');
+    o.fromFirstChar = options.contains(u'f');
+    o.ignoreHtml = options.contains(u'h');
+    o.mask = options.contains(u'm');
+    QTEST(CellSearch::matches(cell, pattern, o), "match");
+}
+
+void TstSpec::searchOrder()
+{
+    // 3 x 2 grid; "x" in (0,1), (1,0), (2,1); header "x" over column 0
+    const QString cells[3][2] = {{u"a"_s, u"x"_s}, {u"x"_s, u"b"_s}, {u"c"_s, u"x"_s}};
+    CellSearch::Grid g{3, 2, [&](int r, int c) { return r < 0 ? (c == 0 ? u"x"_s : QString()) : cells[r][c]; },
+                       [](int r, int) { return r == 2; }};
+    using CellSearch::Cell;
+    using D = CellSearch::Direction;
+    using S = CellSearch::Scope;
+    const CellSearch::Options o;
+    const Cell cur{0, 0};
+    auto walk = [&](D d, S s, CellSearch::Options opt) {
+        QList<Cell> found;
+        std::optional<Cell> at;
+        while ((at = CellSearch::next(g, u"x"_s, opt, d, s, at, cur)))
+            found << *at;
+        return found;
+    };
+    QCOMPARE(walk(D::Right, S::All, o), (QList<Cell>{{0, 1}, {1, 0}, {2, 1}}));
+    QCOMPARE(walk(D::Down, S::All, o), (QList<Cell>{{1, 0}, {0, 1}, {2, 1}}));
+    QCOMPARE(walk(D::Left, S::All, o), (QList<Cell>{{2, 1}, {1, 0}, {0, 1}}));
+    QCOMPARE(walk(D::Up, S::All, o), (QList<Cell>{{2, 1}, {0, 1}, {1, 0}}));
+    QCOMPARE(walk(D::Right, S::CurrentRow, o), (QList<Cell>{{0, 1}}));
+    QCOMPARE(walk(D::Right, S::CurrentColumn, o), (QList<Cell>{{1, 0}}));
+    QCOMPARE(walk(D::Right, S::Selected, o), (QList<Cell>{{2, 1}}));
+    CellSearch::Options fixed;
+    fixed.fixedCells = true;
+    QCOMPARE(walk(D::Right, S::All, fixed).first(), (Cell{-1, 0}));
+}
+
+void TstSpec::completion()
+{
+    CompletionList l;
+    l.add(u"Клапан обратный"_s);
+    l.add(u"Кран шаровой"_s);
+    l.add(u"Клапан обратный"_s);
+    QCOMPARE(l.complete(u"кл"_s), u"Клапан обратный"_s);
+    QCOMPARE(l.complete(u"КРАН"_s), u"Кран шаровой"_s);
+    QCOMPARE(l.complete(u"Кран шаровой"_s), QString()); // nothing more to add
+    QCOMPARE(l.complete(u"Задвижка"_s), QString());
+}
+
+QTEST_GUILESS_MAIN(TstSpec)
+#include "tst_spec.moc"
