@@ -28,6 +28,7 @@ public:
         return answers.isEmpty() ? Answer::Cancel : answers.dequeue();
     }
     void error(QWidget *, const QString &text) override { shown.append({u"error"_qs, {}, text, {}}); }
+    void notice(QWidget *, const QString &text) override { shown.append({u"notice"_qs, {}, text, {}}); }
     QString openFileName(QWidget *, const FileDialogRequest &r) override
     {
         shown.append({u"open"_qs, r.title, {}, r});

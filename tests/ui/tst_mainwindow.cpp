@@ -6,6 +6,8 @@
 #include "shell/Error.h"
 #include "shell/Registry.h"
 #include "widgets/DataGrid.h"
+#include "widgets/FindDialog.h"
+#include "widgets/QuickSearchBar.h"
 #include "widgets/Notification.h"
 #include "widgets/Ribbon.h"
 
@@ -43,6 +45,14 @@ private Q_SLOTS:
     void failedOpenLeavesTableClosed();
     void failedWriteIsReported();
     void statusLineFollowsTheTable();
+    void sheetColours();
+    void ribbonLineCommands();
+    void sortMenu();
+    void clickChoosesGroupingColumn();
+    void badGroupingShowsTheError();
+    void findDialogMovesTheCurrentCell();
+    void quickSearch();
+    void undoDropsTheTypedText();
 
 private:
     void start(bool withInstallFolder = true);
@@ -401,6 +411,164 @@ void TstMainWindow::statusLineFollowsTheTable()
     QCOMPARE(w->statusText(1), u"Всего записей:2"_s);
     QCOMPARE(w->statusText(2), u"Изменений:4"_s);
     QVERIFY(QTime::fromString(w->statusText(3), u"hh:mm:ss"_s).isValid());
+}
+
+void TstMainWindow::sheetColours()
+{
+    m_store->writeInteger(Registry::ProgramKey, Registry::Kol1List, 5);
+    start();
+    addLines({u"1"_s, u"2"_s, u"3"_s, u"4"_s, u"5"_s, u"6"_s, u"7"_s});
+    QAbstractItemModel *m = w->grid()->model();
+    auto colour = [m](int row) { return m->data(m->index(row, 3), Qt::BackgroundRole).value<QColor>(); };
+    QCOMPARE(colour(4), QColor(0xFF, 0xCC, 0x99)); // row 5: first sheet
+    QCOMPARE(colour(5), QColor(0x99, 0x99, 0x99)); // row 6: the sheets after it
+    QVERIFY(!m->headerData(0, Qt::Horizontal, Qt::BackgroundRole).isValid());
+}
+
+void TstMainWindow::ribbonLineCommands()
+{
+    start();
+    w->action(u"actAdd"_s)->trigger();
+    w->action(u"actAdd"_s)->trigger();
+    QCOMPARE(doc->recordCount(), 2);
+    QCOMPARE(doc->changeCount(), 2);
+    doc->edit();
+    doc->setValue(u"Name", u"Кран"_s);
+    doc->setValue(u"NRec", 7);
+    doc->post();
+    w->action(u"actCopy"_s)->trigger();
+    QCOMPARE(w->lineBuffer().VedazNRec, u"7"_s);
+    w->action(u"actMoveUp"_s)->trigger();
+    QCOMPARE(doc->recNo(), 1);
+    QCOMPARE(doc->text(u"Name"), u"Кран"_s);
+    w->action(u"actPaste"_s)->trigger();
+    QCOMPARE(doc->recordCount(), 3);
+    QCOMPARE(doc->value(u"NRec").toInt(), 7);
+    QCOMPARE(doc->text(u"Name"), QString()); // the move emptied the buffer's texts
+    w->action(u"actLast"_s)->trigger();
+    QCOMPARE(doc->recNo(), 3);
+    w->action(u"actFirst"_s)->trigger();
+    QCOMPARE(doc->recNo(), 1);
+    QCOMPARE(w->grid()->currentIndex().row(), 0);
+    w->action(u"actDelete"_s)->trigger();
+    QCOMPARE(doc->recordCount(), 2);
+    QCOMPARE(w->statusText(1), u"Всего записей:2"_s);
+}
+
+void TstMainWindow::sortMenu()
+{
+    start();
+    const QMenu *menu = w->findChild<QMenu *>(u"SortMenu"_s);
+    QVERIFY(menu);
+    QStringList captions;
+    for (QAction *a : menu->actions())
+        captions << a->text();
+    QCOMPARE(captions.size(), 9);
+    QCOMPARE(captions[0], u"Сортировка по полю \"№\" "_s);
+    QCOMPARE(captions[2], u"Сортировка по полю \"Тип\" "_s);
+    QCOMPARE(captions[5], u"Сортировка по полю \"Ед. Измерения\""_s);
+    addLines({u"b"_s, u"a"_s});
+    w->findChild<QAction *>(u"actSortBy1"_s)->trigger();
+    QCOMPARE(doc->sortField(), u"Name"_s);
+    QCOMPARE(w->grid()->model()->index(0, 1).data().toString(), u"a"_s);
+    w->findChild<QAction *>(u"actSortBy0"_s)->trigger();
+    QCOMPARE(doc->sortField(), u"Nrec"_s);
+}
+
+void TstMainWindow::clickChoosesGroupingColumn()
+{
+    start();
+    addLines({u"Клапан КПУ"_s, u"клапан обратный"_s, u"Клапан"_s, u"Кран"_s});
+    DataGrid *g = w->grid();
+    const QRect cell = g->visualRect(g->model()->index(0, 1));
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, cell.center());
+    auto *field = w->findChild<QLineEdit *>(u"FiltEdit"_s);
+    QCOMPARE(field->text(), u"Клапан КПУ"_s);
+    QCOMPARE(w->groupingColumn(), u"Name"_s);
+    QVERIFY(!doc->isFiltered()); // the click alone does not filter
+    field->setText(u"Клапан"_s);
+    QCOMPARE(doc->recordCount(), 2);
+    QCOMPARE(doc->recNo(), 1);
+    QCOMPARE(w->statusText(1), u"Всего записей:2"_s);
+    w->action(u"actUngroup"_s)->trigger();
+    QCOMPARE(doc->recordCount(), 4);
+    QCOMPARE(field->text(), u"Клапан"_s);
+    field->setText(u"Клапан "_s);
+    QCOMPARE(doc->recordCount(), 1);
+    w->action(u"actGroup"_s)->trigger();
+    QCOMPARE(doc->recordCount(), 1);
+    field->clear();
+    QCOMPARE(doc->recordCount(), 4);
+}
+
+void TstMainWindow::badGroupingShowsTheError()
+{
+    start();
+    addLines({u"a"_s, u"b"_s});
+    auto *field = w->findChild<QLineEdit *>(u"FiltEdit"_s);
+    field->setText(u"a"_s); // no cell clicked yet
+    QCOMPARE(m_prompter->errors().last(), u"Expression expected but ',' found"_s);
+    QCOMPARE(doc->recordCount(), 2);
+    w->action(u"actAdd"_s)->trigger(); // the table stays usable
+    QCOMPARE(doc->recordCount(), 3);
+}
+
+void TstMainWindow::findDialogMovesTheCurrentCell()
+{
+    start();
+    addLines({u"Клапан"_s, u"Кран шаровой"_s, u"Кран"_s});
+    doc->first();
+    w->action(u"actFind"_s)->trigger();
+    FindDialog *f = w->findDialog();
+    QVERIFY(f && f->isVisible());
+    QCOMPARE(f->windowTitle(), u"Найти текст"_s);
+    f->findChild<QLineEdit *>(u"FindText"_s)->setText(u"кран"_s);
+    f->findNext();
+    QCOMPARE(w->grid()->currentIndex(), w->grid()->model()->index(1, 1));
+    QCOMPARE(doc->recNo(), 2);
+    f->findNext();
+    QCOMPARE(doc->recNo(), 3);
+    f->findNext();
+    QCOMPARE(m_prompter->shown.last().text, u"Совпадений в тесте больше нет"_s);
+    f->findChild<QLineEdit *>(u"FindText"_s)->setText(u"задвижка"_s);
+    f->findNext();
+    QCOMPARE(m_prompter->shown.last().text, u"Текст не найден"_s);
+}
+
+void TstMainWindow::quickSearch()
+{
+    start();
+    addLines({u"Клапан"_s, u"Кран шаровой"_s, u"Кран"_s});
+    doc->first();
+    w->action(u"actShowSearch"_s)->trigger();
+    QuickSearchBar *bar = w->quickSearch();
+    QVERIFY(bar->isVisible());
+    bar->field()->setText(u"кран"_s);
+    QVERIFY(bar->find(true, true));
+    QCOMPARE(doc->recNo(), 2);
+    QVERIFY(bar->find(true, false));
+    QCOMPARE(doc->recNo(), 3);
+    QVERIFY(bar->find(true, false)); // wraps to the top
+    QCOMPARE(doc->recNo(), 2);
+    QVERIFY(bar->find(false, false));
+    QCOMPARE(doc->recNo(), 3);
+    bar->findChild<QToolButton *>(u"QuickSearchClose"_s)->click();
+    QVERIFY(!bar->isVisible());
+}
+
+void TstMainWindow::undoDropsTheTypedText()
+{
+    start();
+    addLines({u"a"_s});
+    QAbstractItemModel *m = w->grid()->model();
+    QVERIFY(m->setData(m->index(0, 1), u"b"_s, Qt::EditRole));
+    QCOMPARE(doc->text(u"Name"), u"b"_s);
+    w->action(u"actUndo"_s)->trigger();
+    QCOMPARE(doc->text(u"Name"), u"a"_s);
+    QCOMPARE(doc->changeCount(), 1);
+    w->action(u"actAdd"_s)->trigger();
+    w->action(u"actUndo"_s)->trigger(); // an added line stays
+    QCOMPARE(doc->recordCount(), 2);
 }
 
 QTEST_MAIN(TstMainWindow)

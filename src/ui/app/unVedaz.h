@@ -1,15 +1,20 @@
 #pragma once
 
+#include "spec/LineCommands.h"
 #include "spec/VedazDocument.h"
 
 #include <QMainWindow>
 
 class DataGrid;
+class FindDialog;
+class QuickSearchBar;
 class Folders;
 class Prompter;
 class QAction;
 class QLabel;
+class QLineEdit;
 class QSpinBox;
+class QToolButton;
 class Ribbon;
 class SettingsStore;
 class TDM;
@@ -31,6 +36,10 @@ public:
     DataGrid *grid() const { return DBGrid1; }
     QString statusText(int panel) const;
     QAction *action(const QString &objectName) const;
+    QuickSearchBar *quickSearch() const { return m_quickSearch; }
+    FindDialog *findDialog() const { return m_find; }
+    const LineBuffer &lineBuffer() const { return m_buffer; }
+    QString groupingColumn() const { return filtr; }
 
     // The commands of the application menu and the quick-access bar.
     void newDocument();
@@ -48,6 +57,10 @@ private:
     void buildRibbon();
     void buildSettingsPage();
     void buildStatusBar();
+    void connectEditing();
+    void sortBy(const QString &column);
+    void chooseGroupingColumn(int row, int column);
+    void applyGrouping();
     void refreshStatus();
     QAction *makeAction(const QString &name, const QString &caption, const QString &hintTitle = {},
                         const QString &hintText = {});
@@ -65,6 +78,12 @@ private:
     DataGrid *DBGrid1 = nullptr;
     QLabel *m_panels[4] = {};
     QList<QSpinBox *> m_settingsFields;
+    QToolButton *m_sortButton = nullptr;
+    QuickSearchBar *m_quickSearch = nullptr;
+    FindDialog *m_find = nullptr;
+    QLineEdit *FiltEdit = nullptr;
+    LineBuffer m_buffer;
+    QString filtr; // the grouping column: the column of the cell clicked last
     QString m_saveDialogDir; // the start folder the last Save as gave the save dialog
     int m_StyleFrm = 11;
 };

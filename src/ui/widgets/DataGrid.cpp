@@ -2,6 +2,7 @@
 
 #include "TableModel.h"
 #include "data/Table.h"
+#include "spec/CompletionList.h"
 #include "shell/Registry.h"
 #include "shell/SettingsStore.h"
 
@@ -29,6 +30,19 @@ public:
             const GridColumn &c = m->columns().at(index.column());
             if (c.maxLength > 0)
                 edit->setMaxLength(c.maxLength);
+            // Complete what is typed from the earlier entries, the added part selected.
+            auto typedLength = std::make_shared<qsizetype>(0);
+            connect(edit, &QLineEdit::textEdited, edit, [edit, typedLength](const QString &text) {
+                const bool grew = text.size() > *typedLength;
+                *typedLength = text.size();
+                if (!grew || edit->cursorPosition() != text.size())
+                    return;
+                const QString entry = CompletionList::shared().complete(text);
+                if (entry.isEmpty())
+                    return;
+                edit->setText(text + entry.mid(text.size()));
+                edit->setSelection(int(text.size()), int(entry.size() - text.size()));
+            });
             if (m->table().fields().at(m->fieldOf(index.column())).type == FieldType::Integer) {
                 static const QRegularExpression whole(u"-?[0-9]{0,10}"_s);
                 edit->setValidator(new QRegularExpressionValidator(whole, edit));
@@ -126,6 +140,14 @@ void DataGrid::followTable()
     setCurrentIndex(m_model->index(row, std::min(column, m_model->columnCount() - 1)));
     m_syncing = false;
     viewport()->update();
+}
+
+void DataGrid::discardEditor()
+{
+    if (state() != QAbstractItemView::EditingState)
+        return;
+    if (QWidget *editor = indexWidget(currentIndex()))
+        closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
 }
 
 void DataGrid::restoreWidths(const SettingsStore &store)

@@ -23,6 +23,8 @@ public:
     // The user's widths; a missing value leaves the designed width.
     void restoreWidths(const SettingsStore &store);
     void saveWidths(SettingsStore &store) const;
+    // Closes an open cell editor without keeping what was typed in it.
+    void discardEditor();
 
 Q_SIGNALS:
     void cellClicked(int row, int column);

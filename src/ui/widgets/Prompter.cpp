@@ -35,6 +35,11 @@ void DialogPrompter::error(QWidget *parent, const QString &text)
     QMessageBox::critical(parent, m_title, text);
 }
 
+void DialogPrompter::notice(QWidget *parent, const QString &text)
+{
+    QMessageBox::information(parent, m_title, text);
+}
+
 namespace {
 
 QFileDialog *makeDialog(QWidget *parent, const FileDialogRequest &r, QFileDialog::AcceptMode mode)

@@ -28,6 +28,8 @@ public:
     virtual Answer question(QWidget *parent, const QString &caption, const QString &text) = 0;
     // The error box, captioned with the application title.
     virtual void error(QWidget *parent, const QString &text) = 0;
+    // A plain notice with an OK button, captioned with the application title.
+    virtual void notice(QWidget *parent, const QString &text) = 0;
     // Empty text when the user cancels.
     virtual QString openFileName(QWidget *parent, const FileDialogRequest &request) = 0;
     virtual QString saveFileName(QWidget *parent, const FileDialogRequest &request) = 0;
@@ -43,6 +45,7 @@ public:
 
     Answer question(QWidget *parent, const QString &caption, const QString &text) override;
     void error(QWidget *parent, const QString &text) override;
+    void notice(QWidget *parent, const QString &text) override;
     QString openFileName(QWidget *parent, const FileDialogRequest &request) override;
     QString saveFileName(QWidget *parent, const FileDialogRequest &request) override;
 

@@ -2,6 +2,7 @@
 
 #include "data/Table.h"
 #include "shell/Error.h"
+#include "spec/CompletionList.h"
 
 TableModel::TableModel(Table &table, QList<GridColumn> columns, QObject *parent)
     : QAbstractTableModel(parent), m_table(table), m_columns(std::move(columns))
@@ -66,6 +67,7 @@ bool TableModel::setData(const QModelIndex &index, const QVariant &value, int ro
             m_table.setRecNo(index.row() + 1);
         m_table.edit();
         m_table.setValue(field, value);
+        CompletionList::shared().add(value.toString());
     } catch (const RanvekoError &e) {
         Q_EMIT editFailed(e.message());
         return false;
