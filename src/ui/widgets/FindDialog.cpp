@@ -73,6 +73,14 @@ void FindDialog::attach(QAbstractItemView *grid)
     m_grid = grid;
 }
 
+void FindDialog::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    activateWindow();
+    m_text->setFocus();
+    m_text->selectAll();
+}
+
 CellSearch::Options FindDialog::options() const
 {
     CellSearch::Options o;

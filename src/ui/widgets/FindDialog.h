@@ -23,6 +23,9 @@ public:
     void attach(QAbstractItemView *grid);
     void findNext();
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     CellSearch::Options options() const;
     CellSearch::Direction direction() const;
