@@ -10,6 +10,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev libxkbcommon-dev
   fonts-liberation fonts-dejavu-core fontconfig
   libbenchmark-dev libxml2-utils
+  python3 python3-ezdxf python3-matplotlib
 )
 if [ "${RANVEKO_GUI_TOOLS:-0}" = 1 ]; then
   packages+=(xvfb xauth x11-apps imagemagick)

@@ -1,5 +1,6 @@
 #include "app/Startup.h"
 #include "app/unVedaz.h"
+#include "widgets/Desktop.h"
 #include "widgets/Prompter.h"
 
 #include <QApplication>
@@ -16,7 +17,8 @@ int main(int argc, char **argv)
     QApplication::setStyle(QStringLiteral("Fusion"));
     DialogPrompter prompter(TVedazFr::Title);
     SettingsStore store;
-    Startup startup(store, prompter);
+    SystemDesktop desktop;
+    Startup startup(store, prompter, desktop);
     startup.mainWindow().show();
     if (qEnvironmentVariableIsSet("RANVEKO_STARTUP_TIME")) {
         // how long until the shown main window is painted

@@ -1,5 +1,6 @@
 // ranveko-cli: the product's tables and settings from the command line.
 #include "data/Schemas.h"
+#include "dxf/DxfExport.h"
 #include "data/Table.h"
 #include "data/TableFile.h"
 #include "shell/Error.h"
@@ -35,6 +36,9 @@ const QString kUsage = uR"(Usage:
   ranveko-cli pack --schema NAME IN.csv OUT.xml
       Write a table file (XML form, code page 1251) from a UTF-8 CSV file whose
       first line names the fields. NAME: vedaz, shtamp, base, kat, mainshab, shablines.
+  ranveko-cli export-dxf --format 0|1|2 [--profile FILE] [--profile-index N] [--chars N] SPECFILE OUT.dxf
+      Lay out a specification as drawing sheets (0 A4 landscape, 1 A4 portrait,
+      2 A3 landscape) with the title block of profile N (1-based) of FILE.
   ranveko-cli settings get KEY NAME
   ranveko-cli settings set KEY NAME string|dword VALUE
   ranveko-cli settings delete KEY NAME
@@ -175,6 +179,57 @@ int pack(const QStringList &args)
     return 0;
 }
 
+int exportDxf(const QStringList &args)
+{
+    int format = -1;
+    int profileIndex = 1;
+    QString profileFile, chars = u"65"_s;
+    QStringList files;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString &a = args[i];
+        const bool hasValue = i + 1 < args.size();
+        bool ok = true;
+        if (a == u"--format" && hasValue) {
+            format = args[++i].toInt(&ok);
+            ok = ok && format >= 0 && format <= 2;
+        } else if (a == u"--profile" && hasValue) {
+            profileFile = args[++i];
+        } else if (a == u"--profile-index" && hasValue) {
+            profileIndex = args[++i].toInt(&ok);
+            ok = ok && profileIndex >= 1;
+        } else if (a == u"--chars" && hasValue) {
+            chars = args[++i];
+        } else if (!a.startsWith(u"--")) {
+            files << a;
+        } else {
+            ok = false;
+        }
+        if (!ok)
+            throw RanvekoError(kUsage);
+    }
+    if (format < 0 || files.size() != 2)
+        throw RanvekoError(kUsage);
+
+    Table spec(u"CDSVedaz"_s);
+    spec.setFields(Schemas::vedaz());
+    spec.loadPacket(TableFile::read(files[0]));
+    spec.open();
+    std::unique_ptr<Table> profile;
+    if (!profileFile.isEmpty()) {
+        profile = std::make_unique<Table>(u"CDSShtamp"_s);
+        profile->setFields(Schemas::shtamp());
+        profile->loadPacket(TableFile::read(profileFile));
+        profile->open();
+        if (profileIndex > profile->recordCount())
+            throw RanvekoError(u"The profile file has %1 profiles, not %2"_s.arg(profile->recordCount()).arg(profileIndex));
+        profile->setRecNo(profileIndex);
+    }
+    TSpecification drawing;
+    DxfExport::fill(drawing, spec, profile.get(), chars, format);
+    drawing.SaveToDXF(files[1]);
+    return 0;
+}
+
 int settings(const QStringList &args)
 {
     SettingsStore store;
@@ -235,6 +290,8 @@ int main(int argc, char **argv)
     try {
         if (cmd == u"dump")
             return dump(args);
+        if (cmd == u"export-dxf")
+            return exportDxf(args);
         if (cmd == u"pack")
             return pack(args);
         if (cmd == u"settings")

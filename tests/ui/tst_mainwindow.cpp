@@ -1,3 +1,4 @@
+#include "RecordingDesktop.h"
 #include "ScriptedPrompter.h"
 #include "app/Startup.h"
 #include "app/unVedaz.h"
@@ -53,6 +54,7 @@ private Q_SLOTS:
     void findDialogMovesTheCurrentCell();
     void quickSearch();
     void undoDropsTheTypedText();
+    void exportWritesAndOpensTheDrawing();
 
 private:
     void start(bool withInstallFolder = true);
@@ -63,6 +65,7 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<SettingsStore> m_store;
     std::unique_ptr<ScriptedPrompter> m_prompter;
+    RecordingDesktop m_desktop;
     std::unique_ptr<Startup> m_app;
     TVedazFr *w = nullptr;
     Table *doc = nullptr;
@@ -88,7 +91,8 @@ void TstMainWindow::start(bool withInstallFolder)
     if (withInstallFolder)
         m_store->writeString(Registry::ProgramKey, Registry::Path_BaseInstal, QStringLiteral(RANVEKO_INSTALL_DATA "/"));
     const QString d = docs();
-    m_app = std::make_unique<Startup>(*m_store, *m_prompter, [d] { return d; });
+    m_desktop.opened.clear();
+    m_app = std::make_unique<Startup>(*m_store, *m_prompter, m_desktop, [d] { return d; });
     w = &m_app->mainWindow();
     doc = m_app->dm().CDSVedaz;
     w->show();
@@ -569,6 +573,28 @@ void TstMainWindow::undoDropsTheTypedText()
     w->action(u"actAdd"_s)->trigger();
     w->action(u"actUndo"_s)->trigger(); // an added line stays
     QCOMPARE(doc->recordCount(), 2);
+}
+
+void TstMainWindow::exportWritesAndOpensTheDrawing()
+{
+    start();
+    addLines({u"Кран Ду15"_s, u"Клапан"_s});
+    doc->first();
+    w->document().path_vedaz = m_dir->path() + u'/';
+    QAction *a3 = w->action(u"a3Act"_s);
+    QVERIFY(a3->isEnabled());
+    a3->trigger();
+    const QString file = m_dir->path() + u"/vedaz2.dxf"_s;
+    QCOMPARE(m_desktop.opened, QStringList{file});
+    QVERIFY(QFile::exists(file));
+    QCOMPARE(doc->recNo(), 2); // the walk left the cursor on the last line
+    w->action(u"a4KnAct"_s)->trigger();
+    QVERIFY(QFile::exists(m_dir->path() + u"/vedaz1.dxf"_s));
+    // a folder that does not exist: the error box, nothing opened
+    w->document().path_vedaz = m_dir->path() + u"/missing/"_s;
+    w->action(u"a4AlAct"_s)->trigger();
+    QVERIFY(m_prompter->errors().last().startsWith(u"Cannot create file"_s));
+    QCOMPARE(m_desktop.opened.size(), 2);
 }
 
 QTEST_MAIN(TstMainWindow)

@@ -3,10 +3,10 @@
 #include "unVedaz.h"
 #include "widgets/Prompter.h"
 
-Startup::Startup(SettingsStore &store, Prompter &prompter, Folders::DocumentsProvider documents)
+Startup::Startup(SettingsStore &store, Prompter &prompter, Desktop &desktop, Folders::DocumentsProvider documents)
     : m_store(store), m_prompter(prompter), m_folders(store, std::move(documents)), m_dm(std::make_unique<TDM>())
 {
-    m_main = std::make_unique<TVedazFr>(*m_dm, m_store, m_folders, m_prompter);
+    m_main = std::make_unique<TVedazFr>(*m_dm, m_store, m_folders, m_prompter, desktop);
 }
 
 Startup::~Startup()

@@ -6,6 +6,7 @@
 
 #include <memory>
 
+class Desktop;
 class Prompter;
 class TVedazFr;
 
@@ -15,7 +16,7 @@ class TVedazFr;
 class Startup
 {
 public:
-    Startup(SettingsStore &store, Prompter &prompter, Folders::DocumentsProvider documents = {});
+    Startup(SettingsStore &store, Prompter &prompter, Desktop &desktop, Folders::DocumentsProvider documents = {});
     ~Startup();
 
     TDM &dm() { return *m_dm; }

@@ -57,8 +57,9 @@ QColor fromBgr(quint32 c)
 
 } // namespace
 
-TVedazFr::TVedazFr(TDM &dm, SettingsStore &store, Folders &folders, Prompter &prompter, QWidget *parent)
-    : QMainWindow(parent), m_dm(dm), m_store(store), m_folders(folders), m_prompter(prompter),
+TVedazFr::TVedazFr(TDM &dm, SettingsStore &store, Folders &folders, Prompter &prompter, Desktop &desktop,
+                   QWidget *parent)
+    : QMainWindow(parent), m_dm(dm), m_store(store), m_folders(folders), m_prompter(prompter), m_desktop(desktop),
       m_doc(*dm.CDSVedaz, store, folders)
 {
     setObjectName(u"VedazFr"_s);
@@ -79,6 +80,7 @@ TVedazFr::TVedazFr(TDM &dm, SettingsStore &store, Folders &folders, Prompter &pr
     buildRibbon();
     buildStatusBar();
     connectEditing();
+    connectExport();
 
     connect(DBGrid1->tableModel(), &TableModel::editFailed, this,
             [this](const QString &message) { m_prompter.error(this, message); });

@@ -6,6 +6,7 @@
 #include <QMainWindow>
 
 class DataGrid;
+class Desktop;
 class FindDialog;
 class QuickSearchBar;
 class Folders;
@@ -28,7 +29,8 @@ public:
     static inline const QString Title = QStringLiteral("RANVEKO - Подготовка спецификации");
     enum Tab { FileTab = 0, ExportTab = 1, SettingsTab = 2 };
 
-    TVedazFr(TDM &dm, SettingsStore &store, Folders &folders, Prompter &prompter, QWidget *parent = nullptr);
+    TVedazFr(TDM &dm, SettingsStore &store, Folders &folders, Prompter &prompter, Desktop &desktop,
+             QWidget *parent = nullptr);
     ~TVedazFr() override;
 
     VedazDocument &document() { return m_doc; }
@@ -46,6 +48,8 @@ public:
     void openDocument();
     void saveAs();
     void quickSave();
+    // The three drawing exports; the format is the sheet format's ordinal.
+    void SaveToDxf(int PaperFormat);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -58,6 +62,7 @@ private:
     void buildSettingsPage();
     void buildStatusBar();
     void connectEditing();
+    void connectExport();
     void sortBy(const QString &column);
     void chooseGroupingColumn(int row, int column);
     void applyGrouping();
@@ -73,6 +78,7 @@ private:
     SettingsStore &m_store;
     Folders &m_folders;
     Prompter &m_prompter;
+    Desktop &m_desktop;
     VedazDocument m_doc;
     Ribbon *m_ribbon = nullptr;
     DataGrid *DBGrid1 = nullptr;
