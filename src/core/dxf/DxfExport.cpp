@@ -22,6 +22,9 @@ QString substituteDiameter(const QString &text)
                                           QRegularExpression::UseUnicodePropertiesOption));
         return out;
     }();
+    // most texts hold no notation at all
+    if (!text.contains(u'д', Qt::CaseInsensitive) && !text.contains(u"Dy"_s))
+        return text;
     QString s = text;
     for (const QRegularExpression &re : patterns)
         s.replace(re, u"%%C"_s);

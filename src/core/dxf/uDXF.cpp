@@ -4,8 +4,10 @@
 #include "data/TableFile.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 using namespace Qt::StringLiterals;
 
@@ -95,11 +97,6 @@ const char *const kTail[] = {
     "  0", "EOF",
 };
 
-QString handle(int n)
-{
-    return QString::number(n, 16).toUpper();
-}
-
 } // namespace
 
 QString TdxfMText::GetTextStr() const
@@ -134,9 +131,9 @@ void TdxfFile::AddLine(const TdxfPoint &Pt1, const TdxfPoint &Pt2)
 
 QString TdxfFile::formatGeneral(double v)
 {
+    // to_chars ignores the C locale, which the application sets from the user's
     if (v == 0 || !std::isfinite(v))
         return u"0"_s;
-    // to_chars ignores the C locale, which the application sets from the user's
     char buf[64];
     auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 15);
     if (std::find(buf, r.ptr, 'e') != r.ptr) // magnitudes a sheet never has; still no exponent
@@ -156,70 +153,178 @@ QString TdxfFile::formatHeight(double v)
     return s;
 }
 
-QStringList TdxfFile::lines() const
+namespace {
+
+// The file's bytes, appended without intermediate strings: a drawing of a
+// long specification has a hundred thousand entities.
+class Out
 {
-    QStringList out;
-    out.reserve(400 + FContent.size() * 34);
-    const QString w2 = formatGeneral(FViewWidth / 2.0);
-    const QString h2 = formatGeneral(FViewHeight / 2.0);
-    const QString h = formatGeneral(FViewHeight);
-    const QString aspect = FViewWidth > FViewHeight ? formatGeneral(double(FViewHeight) / FViewWidth + 1) : u"1.0"_s;
-    qsizetype handseed = -1;
-    for (const char *item : kHead) {
-        QString line = QString::fromLatin1(item);
-        if (line == u"%W2")
-            line = w2;
-        else if (line == u"%H2")
-            line = h2;
-        else if (line == u"%H")
-            line = h;
-        else if (line == u"%A")
-            line = aspect;
-        if (handseed < 0 && line == u"$HANDSEED")
-            handseed = out.size() + 2;
-        out.append(line);
+public:
+    explicit Out(qsizetype reserve) { grow(reserve); }
+    void line(const char *s) { raw(s, std::strlen(s)); crlf(); }
+    void line(const QString &s) { appendEncoded(s); crlf(); }
+    void pair(const char *code, const char *value) { line(code); line(value); }
+    void number(const char *code, double v)
+    {
+        line(code);
+        appendGeneral(v);
+        crlf();
     }
-    out << u"0"_s << u"SECTION"_s << u"2"_s << u"ENTITIES"_s;
+    void handle(int n)
+    {
+        raw(" 5\r\n", 4);
+        ensure(16);
+        const auto r = std::to_chars(m_p, m_p + 16, n, 16);
+        for (char *c = m_p; c < r.ptr; ++c)
+            *c = char(std::toupper(static_cast<unsigned char>(*c)));
+        m_p = r.ptr;
+        crlf();
+    }
+    void raw(const char *s, size_t n)
+    {
+        ensure(qsizetype(n));
+        std::memcpy(m_p, s, n);
+        m_p += n;
+    }
+    void raw(const QByteArray &b) { raw(b.constData(), size_t(b.size())); }
+    void crlf() { raw("\r\n", 2); }
+    void appendEncoded(const QString &s)
+    {
+        ensure(s.size());
+        const char16_t *u = reinterpret_cast<const char16_t *>(s.utf16());
+        for (qsizetype i = 0; i < s.size(); ++i) {
+            if (u[i] >= 0x80)
+                return appendSlow(s, i);
+            *m_p++ = char(u[i]);
+        }
+    }
+    void appendGeneral(double v)
+    {
+        ensure(64);
+        if (v == 0 || !std::isfinite(v)) {
+            *m_p++ = '0';
+            return;
+        }
+        auto r = std::to_chars(m_p, m_p + 64, v, std::chars_format::general, 15);
+        if (std::find(m_p, r.ptr, 'e') != r.ptr) // magnitudes a sheet never has; still no exponent
+            r = std::to_chars(m_p, m_p + 64, v, std::chars_format::fixed, 6);
+        m_p = r.ptr;
+    }
+    QByteArray take()
+    {
+        m_b.truncate(m_p - m_b.data());
+        return std::move(m_b);
+    }
+
+private:
+    void appendSlow(const QString &s, qsizetype from) { raw(Cp1251::encode(QStringView(s).mid(from))); }
+    void ensure(qsizetype n)
+    {
+        if (m_b.data() + m_b.size() - m_p < n)
+            grow(std::max(m_b.size() * 2, m_b.size() + n + 4096));
+    }
+    void grow(qsizetype to)
+    {
+        const qsizetype used = m_p ? m_p - m_b.data() : 0;
+        m_b.resize(to);
+        m_p = m_b.data() + used;
+    }
+    QByteArray m_b;
+    char *m_p = nullptr;
+};
+
+} // namespace
+
+QByteArray TdxfFile::bytes() const
+{
+    Out out(24 * 1024 + FContent.size() * 190);
+    const QString aspect = FViewWidth > FViewHeight ? formatGeneral(double(FViewHeight) / FViewWidth + 1) : u"1.0"_s;
+    const int handseed = 0x25 + int(FContent.size()) + 2;
+    bool seedPending = false;
+    for (const char *item : kHead) {
+        if (seedPending && std::strcmp(item, "24") == 0) {
+            out.line(QString::number(handseed, 16).toUpper());
+            seedPending = false;
+            continue;
+        }
+        if (std::strcmp(item, "%W2") == 0)
+            out.line(formatGeneral(FViewWidth / 2.0));
+        else if (std::strcmp(item, "%H2") == 0)
+            out.line(formatGeneral(FViewHeight / 2.0));
+        else if (std::strcmp(item, "%H") == 0)
+            out.line(formatGeneral(FViewHeight));
+        else if (std::strcmp(item, "%A") == 0)
+            out.line(aspect);
+        else
+            out.line(item);
+        if (std::strcmp(item, "$HANDSEED") == 0)
+            seedPending = true;
+    }
+    out.pair("0", "SECTION");
+    out.pair("2", "ENTITIES");
     int next = 0x25;
+    QString lastFont;
+    QByteArray fontPrefix;
     for (const Entity &e : FContent) {
         if (const auto *t = std::get_if<TdxfMText>(&e)) {
             double x = t->Base.X;
             if (t->Align == taMiddleCenter || t->Align == taTopCenter || t->Align == taMiddleRight)
                 x += t->Width / 2.0;
-            const int direction = t->Direction == ddLeft2Right ? 1 : t->Direction == ddTop2Bottom ? 3 : 5;
-            out << u"0"_s << u"MTEXT"_s << u" 5"_s << handle(next++) << u"100"_s << u"AcDbEntity"_s << u"8"_s
-                << u"SPEC"_s << u"100"_s << u"AcDbMText"_s << u"10"_s << formatGeneral(x) << u"20"_s
-                << formatGeneral(t->Base.Y) << u"30"_s << formatGeneral(t->Base.Z) << u"40"_s
-                << formatHeight(t->FontSize) << u"41"_s << formatGeneral(t->Width) << u"71"_s
-                << QString::number(int(t->Align) + 1) << u"72"_s << QString::number(direction) << u"1"_s
-                << t->GetTextStr();
+            out.pair("0", "MTEXT");
+            out.handle(next++);
+            out.pair("100", "AcDbEntity");
+            out.pair("8", "SPEC");
+            out.pair("100", "AcDbMText");
+            out.number("10", x);
+            out.number("20", t->Base.Y);
+            out.number("30", t->Base.Z);
+            out.line("40");
+            out.line(formatHeight(t->FontSize));
+            out.number("41", t->Width);
+            out.line("71");
+            const char digit[2] = {char('1' + int(t->Align)), 0};
+            out.line(digit);
+            out.pair("72", t->Direction == ddLeft2Right ? "1" : t->Direction == ddTop2Bottom ? "3" : "5");
+            out.line("1");
+            if (t->FontName != lastFont || fontPrefix.isEmpty()) {
+                lastFont = t->FontName;
+                fontPrefix = "{\\f" + Cp1251::encode(lastFont);
+            }
+            out.raw(fontPrefix);
+            out.raw(t->Bold ? "|b1" : "|b0", 3);
+            out.raw(t->Italic ? "|i1" : "|i0", 3);
+            out.raw("|c204|p34;", 10);
+            out.appendEncoded(t->Text);
+            out.raw("}\r\n", 3);
             if (t->Vertical)
-                out << u"50"_s << u"90"_s;
-            out << u"73"_s << (t->Spacing == tsAtLeast ? u"1"_s : u"2"_s) << u"44"_s << u"1.0"_s;
+                out.pair("50", "90");
+            out.pair("73", t->Spacing == tsAtLeast ? "1" : "2");
+            out.pair("44", "1.0");
         } else {
             const TdxfLine &l = std::get<TdxfLine>(e);
-            out << u"0"_s << u"LINE"_s << u" 5"_s << handle(next++) << u"100"_s << u"AcDbEntity"_s << u"8"_s
-                << u"SPEC"_s << u"100"_s << u"AcDbLine"_s << u"10"_s << formatGeneral(l.A.X) << u"20"_s
-                << formatGeneral(l.A.Y) << u"30"_s << formatGeneral(l.A.Z) << u"11"_s << formatGeneral(l.B.X)
-                << u"21"_s << formatGeneral(l.B.Y) << u"31"_s << formatGeneral(l.B.Z);
+            out.pair("0", "LINE");
+            out.handle(next++);
+            out.pair("100", "AcDbEntity");
+            out.pair("8", "SPEC");
+            out.pair("100", "AcDbLine");
+            out.number("10", l.A.X);
+            out.number("20", l.A.Y);
+            out.number("30", l.A.Z);
+            out.number("11", l.B.X);
+            out.number("21", l.B.Y);
+            out.number("31", l.B.Z);
         }
     }
-    out << u"0"_s << u"ENDSEC"_s;
+    out.pair("0", "ENDSEC");
     for (const char *item : kTail)
-        out.append(QString::fromLatin1(item));
-    out[handseed] = handle(next + 2);
-    return out;
+        out.line(item);
+    return out.take();
 }
 
-QByteArray TdxfFile::bytes() const
+QStringList TdxfFile::lines() const
 {
-    const QStringList all = lines();
-    QByteArray out;
-    out.reserve(all.size() * 12);
-    for (const QString &l : all) {
-        out.append(Cp1251::encode(l));
-        out.append("\r\n");
-    }
+    QStringList out = Cp1251::decode(bytes()).split(u"\r\n"_s);
+    out.removeLast(); // after the last line end
     return out;
 }
 

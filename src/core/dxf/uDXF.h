@@ -82,6 +82,7 @@ public:
                  double _FontSize);
     void AddLine(const TdxfPoint &Pt1, const TdxfPoint &Pt2);
     void Clear() { FContent.clear(); }
+    void reserve(qsizetype entities) { FContent.reserve(entities); }
     const QList<Entity> &content() const { return FContent; }
 
     // The whole file as its lines (without line ends).

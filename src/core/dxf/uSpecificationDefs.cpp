@@ -257,6 +257,7 @@ void TSpecification::drawNextTitleBlock(int sheet)
 const TdxfFile &TSpecification::layout()
 {
     FDXFFile.Clear();
+    FDXFFile.reserve(200 + FPositions.size() * 12);
     FDXFFile.setBold(false);
     FDXFFile.setDirection(ddLeft2Right);
     FDXFFile.setFontName(FontName);
