@@ -1,0 +1,67 @@
+#include "ProfileCommands.h"
+
+#include "data/Table.h"
+#include "shell/Error.h"
+
+using namespace Qt::StringLiterals;
+
+namespace ProfileCommands {
+
+void add(Table &t)
+{
+    t.append();
+    t.post();
+}
+
+void duplicate(Table &t)
+{
+    t.checkBrowseMode();
+    if (t.isEmpty())
+        throw RanvekoError(u"Cannot perform this operation on an empty dataset"_s);
+    QList<QVariant> copied;
+    for (int i = 0; i < 7; ++i)
+        copied << t.value(i);
+    t.insert();
+    try {
+        for (int i = 0; i < 7; ++i)
+            t.setValue(i, copied[i]);
+        t.post();
+    } catch (...) {
+        t.cancel();
+        throw;
+    }
+}
+
+void remove(Table &t)
+{
+    t.checkBrowseMode();
+    if (!t.isEmpty())
+        t.remove();
+}
+
+QString closeQuestionText(int changes)
+{
+    return u"Сохранить изменения в базе ("_s + QString::number(changes) + u") ?\r\n"_s;
+}
+
+std::optional<QChar> filterHeightKey(QChar typed)
+{
+    if (typed == u'.')
+        return QChar(u',');
+    if (typed == u',' || (typed >= u'0' && typed <= u'9'))
+        return typed;
+    return std::nullopt;
+}
+
+std::optional<double> parseHeight(const QString &text)
+{
+    QString t = text.trimmed();
+    t.replace(u',', u'.');
+    bool ok = false;
+    const double v = t.toDouble(&ok);
+    if (!ok)
+        return std::nullopt;
+    return v;
+}
+
+} // namespace ProfileCommands
