@@ -40,6 +40,14 @@ public:
         return fileNames.isEmpty() ? QString() : fileNames.dequeue();
     }
 
+    QQueue<QColor> colors; // an invalid colour cancels the dialog
+    std::optional<QColor> color(QWidget *, const QColor &) override
+    {
+        shown.append({u"color"_qs, {}, {}, {}});
+        const QColor c = colors.isEmpty() ? QColor() : colors.dequeue();
+        return c.isValid() ? std::optional<QColor>(c) : std::nullopt;
+    }
+
     QStringList errors() const
     {
         QStringList out;

@@ -13,6 +13,7 @@
 #include "widgets/Ribbon.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QApplication>
 #include <QFile>
 #include <QHeaderView>
@@ -111,7 +112,8 @@ void TstMainWindow::addLines(const QStringList &names)
 void TstMainWindow::startWithEmptySettings()
 {
     start(false);
-    QCOMPARE(m_prompter->errors(), QStringList{u"Нет переменной Path_BaseInstal"_s});
+    // the main window's lookup, then the hidden profile window's own
+    QCOMPARE(m_prompter->errors(), QStringList(2, u"Нет переменной Path_BaseInstal"_s));
     QVERIFY(QFileInfo(perUser()).isDir());
     QVERIFY(!m_app->dm().CDSShtamp->isActive());
     // the rows keep their colours although the profile lookup failed
@@ -133,7 +135,7 @@ void TstMainWindow::startWithShippedData()
     QVERIFY(prof->isActive());
     QCOMPARE(prof->text(u"NameProf"), u"Основной"_s);
     QCOMPARE(QDir::fromNativeSeparators(prof->fileName()), QStringLiteral(RANVEKO_INSTALL_DATA "/ranveko_vedaz_shtamp.xml"));
-    QCOMPARE(w->findChild<QLineEdit *>(u"DBComboBox1"_s)->text(), u"Основной"_s);
+    QCOMPARE(w->findChild<QComboBox *>(u"DBComboBox1"_s)->currentText(), u"Основной"_s);
     QCOMPARE(w->document().settings.ColStr1, 30);
     QCOMPARE(w->document().settings.ColStrACAD, u"40"_s);
     QCOMPARE(doc->recordCount(), 0);

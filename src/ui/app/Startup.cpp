@@ -1,5 +1,6 @@
 #include "Startup.h"
 
+#include "profiles/unProf.h"
 #include "unVedaz.h"
 #include "widgets/Prompter.h"
 
@@ -7,6 +8,7 @@ Startup::Startup(SettingsStore &store, Prompter &prompter, Desktop &desktop, Fol
     : m_store(store), m_prompter(prompter), m_folders(store, std::move(documents)), m_dm(std::make_unique<TDM>())
 {
     m_main = std::make_unique<TVedazFr>(*m_dm, m_store, m_folders, m_prompter, desktop);
+    m_profiles = std::make_unique<TProfFrm>(*m_dm->CDSShtamp, m_store, m_folders, m_prompter);
 }
 
 Startup::~Startup()
@@ -18,6 +20,7 @@ void Startup::shutdown()
 {
     if (!m_dm)
         return;
+    m_profiles.reset();
     m_main.reset();
     m_prompter.run(nullptr, [this] { m_dm->closeAll(); });
     m_dm.reset();

@@ -8,6 +8,7 @@
 
 class Desktop;
 class Prompter;
+class TProfFrm;
 class TVedazFr;
 
 // The program's objects in their order of creation: the data module, then
@@ -21,6 +22,7 @@ public:
 
     TDM &dm() { return *m_dm; }
     TVedazFr &mainWindow() { return *m_main; }
+    TProfFrm &profileWindow() { return *m_profiles; }
     Folders &folders() { return m_folders; }
     // Destroys the windows and closes every table; a failed write-back is
     // shown in the error box.
@@ -32,4 +34,5 @@ private:
     Folders m_folders;
     std::unique_ptr<TDM> m_dm;
     std::unique_ptr<TVedazFr> m_main;
+    std::unique_ptr<TProfFrm> m_profiles; // the hidden one start-up creates
 };

@@ -2,9 +2,13 @@
 
 #include "data/unDm.h"
 #include "shell/Registry.h"
+#include "shell/Styles.h"
+#include "widgets/ColorSelector.h"
+#include "widgets/Prompter.h"
 #include "widgets/Ribbon.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -112,35 +116,57 @@ void TVedazFr::buildRibbon()
     g->addLarge(shab);
 
     g = m_ribbon->addGroup(file, u"Стили"_s);
-    QAction *styleAct = later(makeAction(u"actStyle"_s, u"Офис 2010 Blue"_s, u"Стили"_s, u"изменение визуального стиля"_s));
+    QAction *styleAct = makeAction(u"actStyle"_s, Styles::DesignedCaption, u"Стили"_s, u"изменение визуального стиля"_s);
     styleAct->setIcon(icon(QStyle::SP_DesktopIcon));
-    g->addLarge(styleAct);
+    m_styleButton = g->addLarge(styleAct);
+    auto *styleMenu = new QMenu(m_styleButton);
+    styleMenu->setObjectName(u"StyleMenu"_s);
+    for (int n : Styles::menuOrder()) {
+        QAction *a = styleMenu->addAction(Styles::look(n).name);
+        a->setObjectName(u"actStyle%1"_s.arg(n));
+        connect(a, &QAction::triggered, this, [this, n] { chooseStyle(n); });
+    }
+    m_styleButton->setMenu(styleMenu);
+    m_styleButton->setPopupMode(QToolButton::InstantPopup);
 
     g = m_ribbon->addGroup(file, u"Профиль"_s, u"Профиль пользователя"_s,
                            u"Профиль пользователя, содержит индивидуальные настройки штампа"_s);
-    QAction *prof = later(makeAction(u"actProfiles"_s, u"Профили"_s, u"Профиль"_s,
+    QAction *prof = (makeAction(u"actProfiles"_s, u"Профили"_s, u"Профиль"_s,
                                      u"Здесь хранятся штампы пользователя, при формировании экспорта, автоматически экспортирует текущий профиль - штамп"_s));
     prof->setIcon(icon(QStyle::SP_FileDialogInfoView));
     g->addLarge(prof);
+    connect(prof, &QAction::triggered, this, &TVedazFr::openProfiles);
+    prof->setEnabled(true);
     auto *profBox = new QWidget;
     auto *pl = new QVBoxLayout(profBox);
     pl->setContentsMargins(0, 0, 0, 0);
-    auto *profLabel = new QLabel(u"Активный профиль"_s);
-    pl->addWidget(profLabel);
-    auto *profName = new QLineEdit;
-    profName->setObjectName(u"DBComboBox1"_s);
-    profName->setReadOnly(true);
-    profName->setFixedWidth(160);
-    pl->addWidget(profName);
+    pl->addWidget(new QLabel(u"Активный профиль"_s));
+    DBComboBox1 = new QComboBox;
+    DBComboBox1->setObjectName(u"DBComboBox1"_s);
+    DBComboBox1->setEditable(true);
+    DBComboBox1->setFixedWidth(170);
+    DBComboBox1->lineEdit()->setMaxLength(50);
+    pl->addWidget(DBComboBox1);
     pl->addStretch();
     g->addWidget(profBox);
-    auto showProfile = [this, profName] {
+    // the current profile's name, shown and edited in place
+    auto showProfile = [this] {
         const Table &t = *m_dm.CDSShtamp;
-        profName->setText(t.isActive() && t.recordCount() > 0 ? t.text(u"NameProf") : QString());
+        const QString name = t.isActive() && !t.isEmpty() ? t.text(u"NameProf") : QString();
+        if (DBComboBox1->currentText() != name)
+            DBComboBox1->setEditText(name);
+        DBComboBox1->setEnabled(t.isActive() && !t.isEmpty());
     };
-    connect(m_dm.CDSShtamp, &Table::currentChanged, profName, showProfile);
-    connect(m_dm.CDSShtamp, &Table::reset, profName, showProfile);
-    connect(m_dm.CDSShtamp, &Table::rowChanged, profName, showProfile);
+    connect(m_dm.CDSShtamp, &Table::currentChanged, DBComboBox1, showProfile);
+    connect(m_dm.CDSShtamp, &Table::reset, DBComboBox1, showProfile);
+    connect(m_dm.CDSShtamp, &Table::rowChanged, DBComboBox1, showProfile);
+    connect(DBComboBox1->lineEdit(), &QLineEdit::textEdited, this, [this](const QString &text) {
+        m_prompter.run(this, [this, &text] {
+            m_dm.CDSShtamp->edit();
+            m_dm.CDSShtamp->setValue(u"NameProf", text);
+        });
+    });
+    showProfile();
 
     // tab "Экспорт"
     g = m_ribbon->addGroup(exportTab, u"Экспорт"_s);
@@ -175,8 +201,12 @@ void TVedazFr::buildRibbon()
     exit->setIcon(icon(QStyle::SP_DialogCloseButton));
     connect(exit, &QAction::triggered, this, &QWidget::close);
     m_ribbon->addQuickAccess(exit);
-    m_ribbon->quickAccessMenu()->addAction(later(makeAction(u"actQuickAbove"_s, u"Развернуть "_s)));
-    m_ribbon->quickAccessMenu()->addAction(later(makeAction(u"actQuickBelow"_s, u"Свернуть"_s)));
+    QAction *above = makeAction(u"actQuickAbove"_s, u"Развернуть "_s);
+    connect(above, &QAction::triggered, this, [this] { m_ribbon->setQuickAccessBelow(false); });
+    m_ribbon->quickAccessMenu()->addAction(above);
+    QAction *below = makeAction(u"actQuickBelow"_s, u"Свернуть"_s);
+    connect(below, &QAction::triggered, this, [this] { m_ribbon->setQuickAccessBelow(true); });
+    m_ribbon->quickAccessMenu()->addAction(below);
 
     // application menu
     QMenu *menu = m_ribbon->applicationMenu();
@@ -221,15 +251,16 @@ void TVedazFr::buildSettingsPage()
     auto field = [this](const QString &name) {
         auto *s = new QSpinBox;
         s->setObjectName(name);
-        s->setRange(0, 999);
-        s->setEnabled(false);
+        s->setRange(0, 9999);
         s->setFixedWidth(64);
         m_settingsFields << s;
         return s;
     };
-    auto label = [](const QString &text) {
+    auto label = [](const QString &text, bool centred) {
         auto *l = new QLabel(text);
         l->setStyleSheet(u"color: #0000ff;"_s);
+        if (centred)
+            l->setAlignment(Qt::AlignCenter);
         return l;
     };
     auto box = [](QWidget *a, QWidget *b, QWidget *c, QWidget *d) {
@@ -245,23 +276,22 @@ void TVedazFr::buildSettingsPage()
     };
     RibbonGroup *g = m_ribbon->addGroup(SettingsTab, u"Количество символов в одной строке"_s, u"Количество символов"_s,
                                         u"в одной строке,  выводимой на печать"_s);
-    g->addWidget(box(label(u"ACAD (графа Наименование)"_s), field(u"EdKolStrACAD"_s),
-                     label(u"MS Word (графа Наименование)"_s), field(u"EdKolStrWord"_s)));
+    g->addWidget(box(label(u"ACAD (графа Наименование)"_s, true), field(u"EdKolStrACAD"_s),
+                     label(u"MS Word (графа Наименование)"_s, true), field(u"EdKolStrWord"_s)));
     const QString visual = u"Установка этих параметров позволяет визуально контролировать размешение строк спецификации на листах., т.е. программа будет красить каждый лист цветом.Кол. строк на первом листе для MS Word=23 для AutoCAD(A3)= 24  Кол.строк на послед. листах для MS Word=28 для AutoCAD(A3)= 32"_s;
     g = m_ribbon->addGroup(SettingsTab, u"Настройка визуальных параметров"_s, visual, visual);
-    g->addWidget(box(label(u"Количество строк на первом листе (только для окрашивания)"_s), field(u"EdKol1List"_s),
-                     label(u"Количество строк на последующих листах (только для окрашивания)"_s),
+    g->addWidget(box(label(u"Количество строк на первом листе (только для окрашивания)"_s, false), field(u"EdKol1List"_s),
+                     label(u"Количество строк на последующих листах (только для окрашивания)"_s, false),
                      field(u"EdKol2List"_s)));
     g = m_ribbon->addGroup(SettingsTab, u"Настройка цвета четных, нечетных листов"_s, u"Настройка"_s,
                            u"Настройка цвета четных, и нечетных листов спецификации"_s);
-    auto *even = label(u"Четные"_s);
-    auto *odd = label(u"Нечетные"_s);
-    auto *c1 = new QLabel;
-    c1->setObjectName(u"ColorSelector1"_s);
-    auto *c2 = new QLabel;
-    c2->setObjectName(u"ColorSelector2"_s);
-    for (QLabel *c : {c1, c2})
-        c->setFixedSize(48, 20);
-    g->addWidget(box(even, odd, c1, c2));
+    m_color1 = new ColorSelector(m_prompter);
+    m_color1->setObjectName(u"ColorSelector1"_s);
+    Ribbon::setHint(m_color1, u"Цвет НЕ четных листов (1,3,5..)"_s);
+    m_color2 = new ColorSelector(m_prompter);
+    m_color2->setObjectName(u"ColorSelector2"_s);
+    Ribbon::setHint(m_color2, u"Цвет четных листов (2,4,6..)"_s);
+    g->addWidget(box(label(u"Четные"_s, true), label(u"Нечетные"_s, true), m_color1, m_color2));
+    for (ColorSelector *c : {m_color1, m_color2})
+        connect(c, &ColorSelector::colorChosen, this, &TVedazFr::colorChosen);
 }
-

@@ -5,6 +5,7 @@
 #include "shell/Folders.h"
 #include "shell/Registry.h"
 #include "shell/SettingsStore.h"
+#include "shell/Styles.h"
 #include "widgets/DataGrid.h"
 #include "widgets/Notification.h"
 #include "widgets/Prompter.h"
@@ -19,6 +20,7 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QLinearGradient>
 #include <QLabel>
 #include <QMenu>
 #include <QScreen>
@@ -150,7 +152,15 @@ void TVedazFr::refreshStatus()
 QVariant TVedazFr::rowBrush(int row) const
 {
     const VedazSettings &s = m_doc.settings;
-    return fromBgr(row + 1 <= s.ColStr1 ? s.ColorRGB12 : s.ColorRGB11);
+    const QColor sheet = fromBgr(row + 1 <= s.ColStr1 ? s.ColorRGB12 : s.ColorRGB11);
+    if (!m_shade)
+        return sheet;
+    // after a colour choice each cell runs from its sheet colour to the chosen one
+    QLinearGradient g(0, 0, 1, 0);
+    g.setCoordinateMode(QGradient::ObjectBoundingMode);
+    g.setColorAt(0, sheet);
+    g.setColorAt(1, *m_shade);
+    return QBrush(g);
 }
 
 void TVedazFr::Shapka()
@@ -170,23 +180,15 @@ void TVedazFr::runCreationSteps()
     // 4: a failed lookup leaves the profile table closed; the steps after it
     // do not depend on it, so they still run and the rows keep their colours.
     m_prompter.run(this, [this] { Profiles::open(*m_dm.CDSShtamp, m_folders); });
-    const bool ok = m_prompter.run(this, [this] {
-        m_doc.LoadColor();
-        const VedazSettings &s = m_doc.settings;
-        const int values[4] = {s.ColStrACAD.toInt(), s.ColStrWORD.toInt(), s.ColStr1, s.ColStr2};
-        const QString names[4] = {Registry::KolStrACAD, Registry::KolStrWord, Registry::Kol1List, Registry::Kol2List};
-        for (int i = 0; i < 4; ++i)
-            m_settingsFields[i]->setValue(m_store.readInteger(Registry::ProgramKey, names[i], values[i]));
-        auto swatch = [this](const QString &name, const QString &value, qint32 fallback) {
-            const quint32 c = quint32(m_store.readInteger(Registry::ProgramKey, value, fallback));
-            findChild<QLabel *>(name)->setStyleSheet(u"background: %1; border: 1px solid #666;"_s.arg(fromBgr(c).name()));
-        };
-        swatch(u"ColorSelector1"_s, Registry::Color1, 255);
-        swatch(u"ColorSelector2"_s, Registry::Color2, 210);
-    });
-    if (!ok)
+    // 5 to 7: the colours and counts, the settings page, the style
+    if (!m_prompter.run(this, [this] { m_doc.LoadColor(); }))
         return;
-    m_prompter.run(this, [this] { m_StyleFrm = m_store.readInteger(Registry::ProgramKey, Registry::StyleFrm, 11); });
+    if (!m_prompter.run(this, [this] { fillSettingsPage(); }))
+        return;
+    m_prompter.run(this, [this] {
+        m_StyleFrm = m_store.readInteger(Registry::ProgramKey, Registry::StyleFrm, Styles::FirstStart);
+        SetStyle(m_StyleFrm);
+    });
 }
 
 void TVedazFr::showEvent(QShowEvent *event)
@@ -283,6 +285,8 @@ void TVedazFr::quickSave()
     const bool ok = m_prompter.run(this, [this] {
         if (m_ribbon->currentTab() == FileTab)
             m_doc.quickSave();
+        else if (m_ribbon->currentTab() == SettingsTab)
+            storeSettingsPage();
         refreshStatus();
     });
     if (ok)

@@ -3,9 +3,14 @@
 #include "spec/LineCommands.h"
 #include "spec/VedazDocument.h"
 
+#include <QColor>
 #include <QMainWindow>
+#include <optional>
 
+class ColorSelector;
 class DataGrid;
+class QComboBox;
+class TProfFrm;
 class Desktop;
 class FindDialog;
 class QuickSearchBar;
@@ -48,6 +53,12 @@ public:
     void openDocument();
     void saveAs();
     void quickSave();
+    // A new profile window, shown without blocking this one.
+    TProfFrm *openProfiles();
+    void SetStyle(int number);
+    void chooseStyle(int number);
+    int styleNumber() const { return m_StyleFrm; }
+    void storeSettingsPage();
     // The three drawing exports; the format is the sheet format's ordinal.
     void SaveToDxf(int PaperFormat);
 
@@ -66,6 +77,8 @@ private:
     void sortBy(const QString &column);
     void chooseGroupingColumn(int row, int column);
     void applyGrouping();
+    void fillSettingsPage();
+    void colorChosen();
     void refreshStatus();
     QAction *makeAction(const QString &name, const QString &caption, const QString &hintTitle = {},
                         const QString &hintText = {});
@@ -85,6 +98,11 @@ private:
     QLabel *m_panels[4] = {};
     QList<QSpinBox *> m_settingsFields;
     QToolButton *m_sortButton = nullptr;
+    QToolButton *m_styleButton = nullptr;
+    ColorSelector *m_color1 = nullptr;
+    ColorSelector *m_color2 = nullptr;
+    QComboBox *DBComboBox1 = nullptr;
+    std::optional<QColor> m_shade; // the colour the rows were last shaded towards
     QuickSearchBar *m_quickSearch = nullptr;
     FindDialog *m_find = nullptr;
     QLineEdit *FiltEdit = nullptr;

@@ -3,6 +3,7 @@
 #include "shell/Error.h"
 
 #include <QApplication>
+#include <QColorDialog>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -89,4 +90,12 @@ QString DialogPrompter::saveFileName(QWidget *parent, const FileDialogRequest &r
             name += u'.' + suffix;
     }
     return QDir::toNativeSeparators(name);
+}
+
+std::optional<QColor> DialogPrompter::color(QWidget *parent, const QColor &initial)
+{
+    const QColor c = QColorDialog::getColor(initial, parent);
+    if (!c.isValid())
+        return std::nullopt;
+    return c;
 }

@@ -2,7 +2,9 @@
 
 #include <QString>
 #include <QStringList>
+#include <QColor>
 #include <functional>
+#include <optional>
 
 class QWidget;
 
@@ -33,6 +35,8 @@ public:
     // Empty text when the user cancels.
     virtual QString openFileName(QWidget *parent, const FileDialogRequest &request) = 0;
     virtual QString saveFileName(QWidget *parent, const FileDialogRequest &request) = 0;
+    // The system's full colour dialog; nothing when cancelled.
+    virtual std::optional<QColor> color(QWidget *parent, const QColor &initial) = 0;
 
     // Runs a command; a failure reaches the user as the error box.
     bool run(QWidget *parent, const std::function<void()> &command);
@@ -48,6 +52,7 @@ public:
     void notice(QWidget *parent, const QString &text) override;
     QString openFileName(QWidget *parent, const FileDialogRequest &request) override;
     QString saveFileName(QWidget *parent, const FileDialogRequest &request) override;
+    std::optional<QColor> color(QWidget *parent, const QColor &initial) override;
 
 private:
     QString m_title;

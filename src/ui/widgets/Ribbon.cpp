@@ -95,17 +95,25 @@ Ribbon::Ribbon(const QString &caption, QWidget *parent) : QFrame(parent)
     m_appButton->setMenu(m_appMenu);
     top->addWidget(m_appButton);
 
+    m_quickHolder = new QWidget(this);
+    m_quickHolder->setObjectName(u"RibbonQuickAccess"_s);
+    auto *holder = new QHBoxLayout(m_quickHolder);
+    holder->setContentsMargins(0, 0, 0, 0);
+    holder->setSpacing(0);
     m_quickBar = new QHBoxLayout;
     m_quickBar->setSpacing(0);
-    top->addLayout(m_quickBar);
-    auto *quickMenuButton = new QToolButton(this);
+    holder->addLayout(m_quickBar);
+    top->addWidget(m_quickHolder);
+    m_top = top;
+    auto *quickMenuButton = new QToolButton(m_quickHolder);
     quickMenuButton->setObjectName(u"RibbonQuickMenuButton"_s);
     quickMenuButton->setArrowType(Qt::DownArrow);
     quickMenuButton->setAutoRaise(true);
     quickMenuButton->setPopupMode(QToolButton::InstantPopup);
     m_quickMenu = new QMenu(quickMenuButton);
+    m_quickMenu->setObjectName(u"RibbonQuickMenu"_s);
     quickMenuButton->setMenu(m_quickMenu);
-    top->addWidget(quickMenuButton);
+    holder->addWidget(quickMenuButton);
 
     auto *title = new QLabel(caption, this);
     title->setObjectName(u"RibbonCaption"_s);
@@ -132,6 +140,17 @@ Ribbon::Ribbon(const QString &caption, QWidget *parent) : QFrame(parent)
     scroll->setFixedHeight(104);
     m_pages->setMinimumHeight(88);
     outer->addWidget(scroll);
+    m_bottom = new QHBoxLayout;
+    m_bottom->setContentsMargins(2, 0, 2, 0);
+    m_bottom->addStretch();
+    outer->addLayout(m_bottom);
+
+    // The context menu's one item keeps its check mark and nothing else.
+    setContextMenuPolicy(Qt::ActionsContextMenu);
+    auto *minimize = new QAction(u"Минимизировать Рибон"_s, this);
+    minimize->setObjectName(u"actMinimizeRibbon"_s);
+    minimize->setCheckable(true);
+    addAction(minimize);
     setStyleSheet(styleSheetFor(QColor(0xDB, 0xE7, 0xF5), QColor(0x9F, 0xB9, 0xDA), QColor(0x2A, 0x5C, 0xAA)));
     connect(m_tabs, &QTabBar::currentChanged, this, [this](int i) {
         m_pages->setCurrentIndex(i);
@@ -139,9 +158,20 @@ Ribbon::Ribbon(const QString &caption, QWidget *parent) : QFrame(parent)
     });
 }
 
+void Ribbon::setQuickAccessBelow(bool below)
+{
+    if (below == m_quickBelow)
+        return;
+    m_quickBelow = below;
+    if (below)
+        m_bottom->insertWidget(0, m_quickHolder);
+    else
+        m_top->insertWidget(1, m_quickHolder);
+}
+
 QToolButton *Ribbon::addQuickAccess(QAction *action)
 {
-    auto *b = new QToolButton(this);
+    auto *b = new QToolButton(m_quickHolder);
     b->setDefaultAction(action);
     b->setToolButtonStyle(Qt::ToolButtonIconOnly);
     b->setIconSize(QSize(16, 16));
@@ -219,7 +249,7 @@ void Ribbon::setHint(QWidget *widget, const QString &title, const QString &text)
     widget->setToolTip(hintHtml(title, text));
 }
 
-QString Ribbon::styleSheetFor(const QColor &face, const QColor &border, const QColor &accent)
+QString Ribbon::styleSheetFor(const QColor &face, const QColor &border, const QColor &accent, const QColor &text)
 {
     const QString light = face.lighter(106).name(), dark = face.darker(104).name();
     return uR"(
@@ -227,13 +257,14 @@ Ribbon { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 %1, stop:1 %
 #RibbonPages, #RibbonPages > QWidget, #RibbonScroll { background: transparent; }
 RibbonGroup { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 %1, stop:1 %2);
               border: 1px solid %3; border-radius: 3px; }
-#RibbonGroupTitle { color: #1e395b; font-size: 8pt; }
-#RibbonCaption { color: #1e395b; }
+#RibbonGroupTitle { color: %6; font-size: 8pt; }
+#RibbonCaption { color: %6; }
+Ribbon QToolButton, Ribbon QLabel, Ribbon QTabBar::tab { color: %6; }
 #RibbonAppButton { border-radius: 19px; border: 1px solid %4; color: white; font-weight: bold;
                    background: qradialgradient(cx:0.5, cy:0.3, radius:0.8, stop:0 %5, stop:1 %4); }
 #RibbonAppButton::menu-indicator { image: none; }
 QToolButton:hover { background: #fde9a4; border: 1px solid #e5c365; border-radius: 2px; }
 QTabBar::tab { background: transparent; padding: 3px 12px; border: 1px solid transparent; }
 QTabBar::tab:selected { background: %1; border: 1px solid %3; border-bottom: none; }
-)"_s.arg(light, dark, border.name(), accent.name(), accent.lighter(150).name());
+)"_s.arg(light, dark, border.name(), accent.name(), accent.lighter(150).name(), text.name());
 }

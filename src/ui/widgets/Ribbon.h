@@ -61,7 +61,11 @@ public:
     static QString hintHtml(const QString &title, const QString &text);
     // The ribbon's look from three colours: its face, the group borders and
     // the application button.
-    static QString styleSheetFor(const QColor &face, const QColor &border, const QColor &accent);
+    static QString styleSheetFor(const QColor &face, const QColor &border, const QColor &accent,
+                                 const QColor &text = QColor(0x1E, 0x39, 0x5B));
+    // The quick-access bar above the ribbon (beside the round button) or below it.
+    void setQuickAccessBelow(bool below);
+    bool quickAccessBelow() const { return m_quickBelow; }
 
 Q_SIGNALS:
     void currentTabChanged(int tab);
@@ -70,6 +74,10 @@ private:
     QToolButton *m_appButton;
     QMenu *m_appMenu;
     QHBoxLayout *m_quickBar;
+    QWidget *m_quickHolder;
+    QHBoxLayout *m_top;
+    QHBoxLayout *m_bottom;
+    bool m_quickBelow = false;
     QMenu *m_quickMenu;
     QTabBar *m_tabs;
     QStackedWidget *m_pages;

@@ -1,0 +1,210 @@
+#include "unProf.h"
+
+#include "TitleBlockEditor.h"
+#include "data/Table.h"
+#include "profiles/ProfileCommands.h"
+#include "profiles/Profiles.h"
+#include "shell/Error.h"
+#include "widgets/DataGrid.h"
+#include "widgets/Prompter.h"
+#include "widgets/Ribbon.h"
+#include "widgets/TableModel.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFormLayout>
+#include <QHeaderView>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStyle>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+TProfFrm::TProfFrm(Table &CDSShtamp, SettingsStore &store, const Folders &folders, Prompter &prompter,
+                   QWidget *parent)
+    : QWidget(parent, Qt::Tool), m_table(CDSShtamp), m_store(store), m_folders(folders), m_prompter(prompter)
+{
+    setObjectName(u"ProfFrm"_s);
+    setWindowTitle(u"Описание профиля пользователя"_s);
+    auto *layout = new QVBoxLayout(this);
+    auto *bar = new QToolBar(u"Редактирование"_s, this);
+    bar->setObjectName(u"ProfToolbar"_s);
+    bar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    Ribbon::setHint(bar, u"Кнопки и инструменты для редактирования"_s);
+    const struct { const char16_t *name, *caption; QStyle::StandardPixmap icon; void (TProfFrm::*slot)(); } commands[] = {
+        {u"actProfSave", u"Сохранить", QStyle::SP_DialogSaveButton, &TProfFrm::save},
+        {u"actProfAdd", u"Добавить", QStyle::SP_FileIcon, &TProfFrm::add},
+        {u"actProfDuplicate", u"Дублировать", QStyle::SP_FileDialogNewFolder, &TProfFrm::duplicate},
+        {u"actProfDelete", u"Удалить", QStyle::SP_TrashIcon, &TProfFrm::remove},
+    };
+    for (const auto &c : commands) {
+        QAction *a = bar->addAction(style()->standardIcon(c.icon), QStringView(c.caption).toString());
+        a->setObjectName(QStringView(c.name).toString());
+        connect(a, &QAction::triggered, this, c.slot);
+    }
+    QAction *close = bar->addAction(style()->standardIcon(QStyle::SP_DialogCloseButton), u"Закрыть"_s);
+    close->setObjectName(u"actProfClose"_s);
+    connect(close, &QAction::triggered, this, &QWidget::close);
+    layout->addWidget(bar);
+
+    auto *body = new QHBoxLayout;
+    m_grid = new DataGrid(CDSShtamp, {{u"NameProf"_s, u"Имя профиля"_s, Qt::AlignLeft, 180, 50}}, u"GridProf"_s, this);
+    m_grid->setObjectName(u"GridProf"_s);
+    m_grid->setMinimumWidth(200);
+    m_grid->horizontalHeader()->setFixedHeight(24);
+    m_grid->verticalHeader()->show();
+    m_grid->verticalHeader()->setFixedWidth(14);
+    body->addWidget(m_grid);
+    auto *right = new QVBoxLayout;
+    m_block = new TitleBlockEditor(CDSShtamp, this);
+    right->addWidget(m_block);
+    auto *form = new QFormLayout;
+    m_heightShtamp = heightEdit(u"FontSizeShtamp"_s);
+    m_heightVedaz = heightEdit(u"FontSizeVedaz"_s);
+    form->addRow(u"Размер шрифта  штампа (ACAD):"_s, m_heightShtamp);
+    form->addRow(u"Размер шрифта таблиц  (ACAD):"_s, m_heightVedaz);
+    right->addLayout(form);
+    right->addStretch();
+    body->addLayout(right);
+    layout->addLayout(body, 1);
+
+    connect(m_grid->tableModel(), &TableModel::editFailed, this, [this](const QString &m) { m_prompter.error(this, m); });
+    connect(m_block, &TitleBlockEditor::editFailed, this, [this](const QString &m) { m_prompter.error(this, m); });
+    connect(&m_table, &Table::currentChanged, this, &TProfFrm::refreshHeights);
+    connect(&m_table, &Table::reset, this, &TProfFrm::refreshHeights);
+
+    m_prompter.run(this, [this] { m_grid->restoreWidths(m_store); });
+    m_prompter.run(this, [this] { Profiles::reload(m_table, m_folders); });
+    refreshHeights();
+}
+
+TProfFrm::~TProfFrm()
+{
+    m_prompter.run(this, [this] { m_grid->saveWidths(m_store); });
+}
+
+QLineEdit *TProfFrm::heightEdit(const QString &field)
+{
+    auto *e = new QLineEdit(this);
+    e->setObjectName(u"Ed"_s + field);
+    e->setFixedWidth(60);
+    e->setProperty("field", field);
+    e->installEventFilter(this);
+    connect(e, &QLineEdit::textEdited, this, [this, e, field](const QString &text) {
+        const auto v = ProfileCommands::parseHeight(text);
+        const bool ok = v || text.trimmed().isEmpty();
+        e->setStyleSheet(ok ? QString() : u"background: #ffd6d6;"_s);
+        if (!ok)
+            return;
+        m_prompter.run(this, [this, &field, &v] {
+            m_table.edit();
+            m_table.setValue(field, v ? QVariant(*v) : QVariant());
+        });
+    });
+    return e;
+}
+
+bool TProfFrm::eventFilter(QObject *watched, QEvent *event)
+{
+    auto *e = qobject_cast<QLineEdit *>(watched);
+    if (e && (e == m_heightShtamp || e == m_heightVedaz) && event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->text().isEmpty())
+            return false; // Delete, arrows and the like keep working
+        const auto kept = ProfileCommands::filterHeightKey(key->text().at(0));
+        if (!kept)
+            return true;
+        if (*kept != key->text().at(0)) {
+            QKeyEvent replaced(QEvent::KeyPress, 0, key->modifiers(), QString(*kept));
+            QCoreApplication::sendEvent(e, &replaced);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TProfFrm::refreshHeights()
+{
+    const bool has = m_table.isActive() && !m_table.isEmpty();
+    for (QLineEdit *e : {m_heightShtamp, m_heightVedaz}) {
+        const QVariant v = has ? m_table.value(e->property("field").toString()) : QVariant();
+        e->setText(v.isNull() ? QString() : QString::number(v.toDouble()).replace(u'.', u','));
+        e->setStyleSheet(QString());
+        e->setEnabled(has);
+    }
+}
+
+bool TProfFrm::heightsAreValid()
+{
+    for (QLineEdit *e : {m_heightShtamp, m_heightVedaz}) {
+        const QString t = e->text();
+        if (!t.trimmed().isEmpty() && !ProfileCommands::parseHeight(t)) {
+            m_prompter.error(this, u"Размер шрифта \"%1\" не является числом. Введите число, например 2,5"_s.arg(t));
+            e->setFocus();
+            return false;
+        }
+    }
+    return true;
+}
+
+void TProfFrm::save()
+{
+    if (heightsAreValid())
+        m_prompter.run(this, [this] { Profiles::save(m_table, m_folders); });
+}
+
+void TProfFrm::add()
+{
+    if (heightsAreValid())
+        m_prompter.run(this, [this] { ProfileCommands::add(m_table); });
+}
+
+void TProfFrm::duplicate()
+{
+    if (heightsAreValid())
+        m_prompter.run(this, [this] { ProfileCommands::duplicate(m_table); });
+}
+
+void TProfFrm::remove()
+{
+    m_prompter.run(this, [this] { ProfileCommands::remove(m_table); });
+}
+
+void TProfFrm::closeEvent(QCloseEvent *event)
+{
+    if (!heightsAreValid() || !m_prompter.run(this, [this] {
+            if (m_table.isActive())
+                m_table.checkBrowseMode();
+        })) {
+        event->ignore();
+        return;
+    }
+    const int changes = m_table.isActive() ? m_table.changeCount() : 0;
+    if (changes == 0) {
+        event->accept();
+        return;
+    }
+    bool close = false;
+    m_prompter.run(this, [this, changes, &close] {
+        switch (m_prompter.question(this, u"Есть изменения!!!"_s, ProfileCommands::closeQuestionText(changes))) {
+        case Prompter::Answer::Yes:
+            Profiles::save(m_table, m_folders);
+            close = true;
+            break;
+        case Prompter::Answer::No:
+            m_table.cancelUpdates();
+            close = true;
+            break;
+        default:
+            break;
+        }
+    });
+    if (close)
+        event->accept();
+    else
+        event->ignore();
+}
