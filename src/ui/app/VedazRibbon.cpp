@@ -276,13 +276,17 @@ void TVedazFr::buildSettingsPage()
     };
     RibbonGroup *g = m_ribbon->addGroup(SettingsTab, u"Количество символов в одной строке"_s, u"Количество символов"_s,
                                         u"в одной строке,  выводимой на печать"_s);
-    g->addWidget(box(label(u"ACAD (графа Наименование)"_s, true), field(u"EdKolStrACAD"_s),
-                     label(u"MS Word (графа Наименование)"_s, true), field(u"EdKolStrWord"_s)));
+    // the fields in the order the page's values are read and stored
+    QSpinBox *acad = field(u"EdKolStrACAD"_s);
+    QSpinBox *word = field(u"EdKolStrWord"_s);
+    QSpinBox *first = field(u"EdKol1List"_s);
+    QSpinBox *next = field(u"EdKol2List"_s);
+    g->addWidget(box(label(u"ACAD (графа Наименование)"_s, true), acad, label(u"MS Word (графа Наименование)"_s, true),
+                     word));
     const QString visual = u"Установка этих параметров позволяет визуально контролировать размешение строк спецификации на листах., т.е. программа будет красить каждый лист цветом.Кол. строк на первом листе для MS Word=23 для AutoCAD(A3)= 24  Кол.строк на послед. листах для MS Word=28 для AutoCAD(A3)= 32"_s;
     g = m_ribbon->addGroup(SettingsTab, u"Настройка визуальных параметров"_s, visual, visual);
-    g->addWidget(box(label(u"Количество строк на первом листе (только для окрашивания)"_s, false), field(u"EdKol1List"_s),
-                     label(u"Количество строк на последующих листах (только для окрашивания)"_s, false),
-                     field(u"EdKol2List"_s)));
+    g->addWidget(box(label(u"Количество строк на первом листе (только для окрашивания)"_s, false), first,
+                     label(u"Количество строк на последующих листах (только для окрашивания)"_s, false), next));
     g = m_ribbon->addGroup(SettingsTab, u"Настройка цвета четных, нечетных листов"_s, u"Настройка"_s,
                            u"Настройка цвета четных, и нечетных листов спецификации"_s);
     m_color1 = new ColorSelector(m_prompter);
