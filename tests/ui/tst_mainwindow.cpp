@@ -12,6 +12,7 @@
 #include "widgets/DataGrid.h"
 #include "widgets/FindDialog.h"
 #include "widgets/QuickSearchBar.h"
+#include "widgets/TableModel.h"
 #include "widgets/Notification.h"
 #include "widgets/Ribbon.h"
 
@@ -723,8 +724,9 @@ void TstMainWindow::colourChoiceShadesAndStores()
     QCOMPARE(left->color(), 0x800000u);
     QCOMPARE(m_store->readInteger(Registry::ProgramKey, Registry::Color1), std::optional<qint32>(0x800000));
     QCOMPARE(m_store->readInteger(Registry::ProgramKey, Registry::Kol2List), std::optional<qint32>(31));
-    const QVariant brush = w->grid()->model()->data(w->grid()->model()->index(1, 2), Qt::BackgroundRole);
+    const QVariant brush = w->grid()->model()->data(w->grid()->model()->index(1, 2), TableModel::GradientRole);
     QCOMPARE(brush.value<QBrush>().style(), Qt::LinearGradientPattern);
+    QCOMPARE(brush.value<QBrush>().gradient()->stops().last().second, QColor(0, 0, 0x80));
     // "Больше цветов" through the colour dialog
     m_prompter->colors.enqueue(QColor(0x12, 0x34, 0x56));
     palette->findChild<QPushButton *>(u"ColorMore"_s)->click();

@@ -63,8 +63,10 @@ void TitleBlockEditor::refresh()
     for (auto it = m_edits.cbegin(); it != m_edits.cend(); ++it) {
         QLineEdit *e = it.value();
         const QString text = has ? m_table.text(it.key()) : QString();
-        if (e->text() != text)
+        if (e->text() != text) {
             e->setText(text);
+            e->setCursorPosition(0); // the start of a long text, not its end
+        }
         e->setEnabled(has);
     }
 }

@@ -9,6 +9,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QLinearGradient>
 #include <QPainter>
 #include <QRegularExpressionValidator>
 #include <QStyledItemDelegate>
@@ -54,6 +55,12 @@ public:
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
         QStyleOptionViewItem opt = option;
+        const QVariant shade = index.data(TableModel::GradientRole);
+        if (shade.isValid()) {
+            QLinearGradient g(opt.rect.topLeft(), opt.rect.topRight());
+            g.setStops(shade.value<QBrush>().gradient()->stops());
+            painter->fillRect(opt.rect, g);
+        }
         // The current line stands out from the sheet colours.
         if (index.row() == m_grid->currentIndex().row() && !(opt.state & QStyle::State_Selected)) {
             QColor tint = opt.palette.color(QPalette::Highlight);

@@ -32,6 +32,10 @@ QMenu::item:selected { background: %4; color: white; }
 QStatusBar { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 %5, stop:1 %6); color: %2;
              border-top: 1px solid %3; }
 QStatusBar QLabel { color: %2; }
+QHeaderView::section { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 %5, stop:1 %6); color: %2;
+                       border: none; border-right: 1px solid %3; border-bottom: 1px solid %3; padding: 2px; }
+QToolBar { background: %5; border-bottom: 1px solid %3; }
+QToolBar QToolButton { color: %2; }
 )"_s.arg(menuBg, look.text.name(), look.border.name(), look.accent.name(), look.face.lighter(104).name(),
                               look.face.darker(106).name()));
     if (ribbon)

@@ -263,7 +263,7 @@ Ribbon QToolButton, Ribbon QLabel, Ribbon QTabBar::tab { color: %6; }
 #RibbonAppButton { border-radius: 19px; border: 1px solid %4; color: white; font-weight: bold;
                    background: qradialgradient(cx:0.5, cy:0.3, radius:0.8, stop:0 %5, stop:1 %4); }
 #RibbonAppButton::menu-indicator { image: none; }
-QToolButton:hover { background: #fde9a4; border: 1px solid #e5c365; border-radius: 2px; }
+QToolButton:hover { background: #fde9a4; border: 1px solid #e5c365; border-radius: 2px; color: #1e1e1e; }
 QTabBar::tab { background: transparent; padding: 3px 12px; border: 1px solid transparent; }
 QTabBar::tab:selected { background: %1; border: 1px solid %3; border-bottom: none; }
 )"_s.arg(light, dark, border.name(), accent.name(), accent.lighter(150).name(), text.name());

@@ -1,6 +1,8 @@
 #include "TableModel.h"
 
 #include "data/Table.h"
+
+#include <QBrush>
 #include "shell/Error.h"
 #include "spec/CompletionList.h"
 
@@ -49,7 +51,11 @@ QVariant TableModel::data(const QModelIndex &index, int role) const
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(m_columns.at(index.column()).alignment | Qt::AlignVCenter);
     case Qt::BackgroundRole:
-        return m_rowBrush ? m_rowBrush(index.row()) : QVariant();
+    case GradientRole: {
+        const QVariant v = m_rowBrush ? m_rowBrush(index.row()) : QVariant();
+        const bool gradient = v.typeId() == QMetaType::QBrush && v.value<QBrush>().gradient();
+        return gradient == (role == GradientRole) ? v : QVariant();
+    }
     default:
         return {};
     }

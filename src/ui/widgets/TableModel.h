@@ -22,6 +22,10 @@ class TableModel : public QAbstractTableModel
     Q_OBJECT
 
 public:
+    // A row shaded by a gradient brings it here instead of as its background;
+    // the grid paints it across each cell.
+    static constexpr int GradientRole = Qt::UserRole + 1;
+
     TableModel(Table &table, QList<GridColumn> columns, QObject *parent = nullptr);
 
     Table &table() const { return m_table; }
