@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """A real DXF reader on the drawings ranveko-cli writes: every sheet format must
 load with ezdxf and pass its audit, with the Cyrillic texts read back intact."""
+import glob
 import os
 import subprocess
 import sys
@@ -33,5 +34,12 @@ with tempfile.TemporaryDirectory() as tmp:
         for p in problems:
             print("   ", p)
         failed += bool(problems)
-print(f"{3 - failed} passed, {failed} failed")
+# the golden drawings of the unit tests must be readable too
+goldens = sorted(glob.glob(os.path.join(root, "tests", "data", "dxf", "*.dxf")))
+for path in goldens:
+    errors = ezdxf.readfile(path).audit().errors
+    if errors:
+        print(f"{os.path.basename(path)}: audit errors {len(errors)}: FAILED")
+        failed += 1
+print(f"{3 + len(goldens) - failed} passed, {failed} failed")
 sys.exit(1 if failed else 0)

@@ -1,3 +1,4 @@
+#include "data/Cp1251.h"
 #include "data/Schemas.h"
 #include "data/Table.h"
 #include "dxf/DxfExport.h"
@@ -99,6 +100,8 @@ private Q_SLOTS:
     void diameterSign_data();
     void diameterSign();
     void exportWalksTheShownLines();
+    void goldenDrawings_data();
+    void goldenDrawings();
 };
 
 void TstDxf::emptyDrawingIsTheGoldenFile()
@@ -373,6 +376,101 @@ void TstDxf::exportWalksTheShownLines()
     QCOMPARE(s.Stage, u"Р"_s);
     QCOMPARE(t.recNo(), 2); // left on the last shown line
     QCOMPARE(DxfExport::fileName(u"/tmp/Specs"_s, 2), u"/tmp/Specsvedaz2.dxf"_s);
+}
+
+namespace {
+
+// A specification of the given names through the export command's own path,
+// with the shipped sample profile's data typed in.
+QByteArray exported(int format, const QStringList &names, const QString &chars)
+{
+    Table t(u"CDSVedaz"_s);
+    t.setFields(Schemas::vedaz());
+    t.createDataSet();
+    int n = 0;
+    for (const QString &name : names) {
+        t.append();
+        t.setValue(u"NRec", ++n);
+        t.setValue(u"Name", name);
+        t.setValue(u"Tip", u"Тип %1"_s.arg(n));
+        t.setValue(u"Kolvo", u"1"_s);
+        t.post();
+    }
+    Table p(u"CDSShtamp"_s);
+    p.setFields(Schemas::shtamp());
+    p.createDataSet();
+    p.append();
+    p.setValue(u"Tip", u"01-2026-ОВ.С"_s);
+    p.setValue(u"Shifr", u"Жилой дом"_s);
+    p.setValue(u"NameObj", u"Спецификация оборудования"_s);
+    p.setValue(u"sh11", u"Разраб."_s);
+    p.setValue(u"sh21", u"Иванов"_s);
+    p.setValue(u"FontSizeVedaz", 2.5);
+    p.setValue(u"FontSizeShtamp", 3.5);
+    p.post();
+    TSpecification s;
+    DxfExport::fill(s, t, &p, chars, format);
+    return s.layout().bytes();
+}
+
+} // namespace
+
+void TstDxf::goldenDrawings_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QByteArray>("bytes");
+    TdxfFile attachments;
+    attachments.setFontName(u"Arial"_s);
+    for (int a = taTopLeft; a <= taBottomRight; ++a) {
+        attachments.setAlign(TdxfTextALign(a));
+        attachments.AddText({20, 10.0 * a, 0}, u"Текст %1"_s.arg(a), 5, 12, a == taMiddleCenter, 2.5);
+    }
+    QTest::newRow("one text in each attachment") << "attachments.dxf" << attachments.bytes();
+    const QStringList none;
+    auto names = [](int count) {
+        QStringList out;
+        for (int i = 1; i <= count; ++i)
+            out << u"Кран шаровой Ду%1"_s.arg(10 + i);
+        return out;
+    };
+    QTest::newRow("A4 landscape, no positions") << "a4l_empty.dxf" << exported(0, none, u"65"_s);
+    QTest::newRow("A4 portrait, no positions") << "a4p_empty.dxf" << exported(1, none, u"65"_s);
+    QTest::newRow("A3, no positions") << "a3_empty.dxf" << exported(2, none, u"65"_s);
+    QTest::newRow("A4 landscape, F") << "a4l_14.dxf" << exported(0, names(14), u"65"_s);
+    QTest::newRow("A4 landscape, F + 1") << "a4l_15.dxf" << exported(0, names(15), u"65"_s);
+    QTest::newRow("A4 portrait, F + 1") << "a4p_26.dxf" << exported(1, names(26), u"65"_s);
+    QTest::newRow("A3, F + 1") << "a3_25.dxf" << exported(2, names(25), u"65"_s);
+    QTest::newRow("A4 landscape, 35 positions") << "a4l_35.dxf" << exported(0, names(35), u"65"_s);
+    QTest::newRow("names of 65, 66, 70 and 200 characters")
+        << "a3_names.dxf"
+        << exported(2, {QString(65, u'а'), QString(66, u'б'), QString(70, u'в'), QString(200, u'г')}, u"65"_s);
+    QTest::newRow("diameter notations")
+        << "a3_diameters.dxf"
+        << exported(2, {u"Кран Ду15"_s, u"Кран ду.15"_s, u"Краны Ду15 и Ду20"_s, u"Воздуховод Ду100"_s,
+                        u"Труба д.57х3,5"_s, u"Ду"_s},
+                    u"65"_s);
+    QTest::newRow("\"0\" characters per line") << "a3_chars0.dxf" << exported(2, {u"Кран"_s, QString()}, u"0"_s);
+}
+
+// Whole drawings against files checked by eye and by a DXF reader;
+// RANVEKO_UPDATE_GOLDEN=1 writes them anew after an intended change.
+void TstDxf::goldenDrawings()
+{
+    QFETCH(QString, file);
+    QFETCH(QByteArray, bytes);
+    QFile golden(QStringLiteral(RANVEKO_TEST_DATA "/dxf/") + file);
+    if (qEnvironmentVariableIsSet("RANVEKO_UPDATE_GOLDEN")) {
+        QVERIFY(golden.open(QIODevice::WriteOnly));
+        golden.write(bytes);
+        return;
+    }
+    QVERIFY2(golden.open(QIODevice::ReadOnly), qPrintable(file));
+    const QList<QByteArray> want = golden.readAll().split('\n');
+    const QList<QByteArray> got = bytes.split('\n');
+    for (qsizetype i = 0; i < std::min(want.size(), got.size()); ++i)
+        QVERIFY2(want[i] == got[i], qPrintable(u"line %1: \"%2\" instead of \"%3\""_s.arg(i + 1).arg(
+                                        Cp1251::decode(got[i]).trimmed(), Cp1251::decode(want[i]).trimmed())));
+    QCOMPARE(got.size(), want.size());
 }
 
 QTEST_GUILESS_MAIN(TstDxf)
