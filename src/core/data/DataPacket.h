@@ -37,6 +37,10 @@ struct ChangeEntry
 
 // One table's content as the file forms carry it: physical rows in record
 // order and, when present, the change log that relates them.
+// The CHANGE_LOG numbers (1-based triples) as entries; throws RanvekoError
+// when they are incomplete or name rows the packet does not have.
+std::vector<ChangeEntry> changeLogFromTriples(const QList<qint64> &numbers, qsizetype rows);
+
 struct DataPacket
 {
     FieldList fields;

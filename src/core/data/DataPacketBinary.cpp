@@ -220,20 +220,14 @@ DataPacket read(const QByteArray &bytes)
         }
         pk.rows.push_back(std::move(row));
     }
-    if (changeLog.size() % 3 != 0)
-        fail(u"the change log is incomplete"_s);
-    const qint64 n = qint64(pk.rows.size());
-    for (qsizetype i = 0; i < changeLog.size(); i += 3) {
-        const qint64 cur = changeLog[i], orig = changeLog[i + 1], kind = changeLog[i + 2];
-        if (cur < 1 || cur > n || orig < 0 || orig > n)
-            fail(u"the change log refers to a row that is not there"_s);
-        pk.changeLog.push_back({int(cur - 1), int(orig - 1), int(kind)});
-        // An unchanged value of a modified image is that of its original.
-        if (kind == 8 && orig > 0) {
-            PacketRow &image = pk.rows[size_t(cur - 1)];
-            for (int k : unchanged[size_t(cur - 1)])
-                image.values[k] = pk.rows[size_t(orig - 1)].values[k];
-        }
+    pk.changeLog = changeLogFromTriples(changeLog, qsizetype(pk.rows.size()));
+    // An unchanged value of a modified image is that of its original.
+    for (const ChangeEntry &c : pk.changeLog) {
+        if (c.kind != ChangeKind::Modify || c.original < 0)
+            continue;
+        PacketRow &image = pk.rows[size_t(c.current)];
+        for (int k : unchanged[size_t(c.current)])
+            image.values[k] = pk.rows[size_t(c.original)].values[k];
     }
     return pk;
 }

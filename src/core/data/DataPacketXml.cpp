@@ -292,9 +292,9 @@ QVariant parseValue(const FieldDef &f, QByteArrayView raw, const ValueDecoder &d
     return QVariant(dec.decode(raw));
 }
 
-QList<int> parseIntegers(QByteArrayView v)
+QList<qint64> parseIntegers(QByteArrayView v)
 {
-    QList<int> out;
+    QList<qint64> out;
     const char *p = v.data();
     const char *e = p + v.size();
     while (p < e) {
@@ -302,7 +302,7 @@ QList<int> parseIntegers(QByteArrayView v)
             ++p;
         if (p >= e)
             break;
-        int n = 0;
+        qint64 n = 0;
         const auto r = std::from_chars(p, e, n);
         if (r.ec != std::errc())
             fail(u"the change log is not a list of numbers"_s);
@@ -356,7 +356,7 @@ DataPacket read(const QByteArray &bytes)
 
     QList<QByteArray> attrNames; // per field, as the rows name them
     QHash<QByteArray, int> byAttr;
-    QList<int> changeLog;
+    QList<qint64> changeLog;
     bool inFields = false, inRows = false, sawRows = false, closed = false;
     while (sc.nextTag(tag)) {
         if (tag.closing) {
@@ -442,15 +442,7 @@ DataPacket read(const QByteArray &bytes)
         fail(u"the packet has no fields"_s);
     if (!sawRows)
         fail(u"the packet has no ROWDATA"_s);
-    if (changeLog.size() % 3 != 0)
-        fail(u"the change log is incomplete"_s);
-    const int n = int(pk.rows.size());
-    for (qsizetype i = 0; i < changeLog.size(); i += 3) {
-        const int cur = changeLog[i], orig = changeLog[i + 1], kind = changeLog[i + 2];
-        if (cur < 1 || cur > n || orig < 0 || orig > n)
-            fail(u"the change log refers to a row that is not there"_s);
-        pk.changeLog.push_back({cur - 1, orig - 1, kind});
-    }
+    pk.changeLog = changeLogFromTriples(changeLog, qsizetype(pk.rows.size()));
     return pk;
 }
 

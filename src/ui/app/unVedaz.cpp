@@ -219,20 +219,8 @@ bool TVedazFr::keepUnboundLines()
 {
     if (!m_doc.wouldLoseLines())
         return true;
-    bool go = false;
-    m_prompter.run(this, [this, &go] {
-        switch (m_prompter.question(this, u"Закрытие базы..."_s, m_doc.closeQuestionText())) {
-        case Prompter::Answer::Yes:
-            go = closeQuestionSave();
-            break;
-        case Prompter::Answer::No:
-            go = true;
-            break;
-        default:
-            break;
-        }
-    });
-    return go;
+    return m_prompter.askBeforeLosing(this, u"Закрытие базы..."_s, m_doc.closeQuestionText(),
+                                      [this] { return closeQuestionSave(); }, [] {});
 }
 
 void TVedazFr::newDocument()
@@ -307,21 +295,10 @@ void TVedazFr::closeEvent(QCloseEvent *event)
         event->accept();
         return;
     }
-    bool close = false;
-    m_prompter.run(this, [this, &close] {
-        switch (m_prompter.question(this, u"Закрытие базы..."_s, m_doc.closeQuestionText())) {
-        case Prompter::Answer::Yes:
-            // a cancelled save dialog keeps the window and the lines
-            close = closeQuestionSave();
-            break;
-        case Prompter::Answer::No:
-            m_doc.discardChanges();
-            close = true;
-            break;
-        default:
-            break;
-        }
-    });
+    // a cancelled save dialog keeps the window and the lines
+    const bool close = m_prompter.askBeforeLosing(
+        this, u"Закрытие базы..."_s, m_doc.closeQuestionText(), [this] { return closeQuestionSave(); },
+        [this] { m_doc.discardChanges(); });
     if (close)
         event->accept();
     else

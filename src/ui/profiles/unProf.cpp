@@ -188,21 +188,13 @@ void TProfFrm::closeEvent(QCloseEvent *event)
         event->accept();
         return;
     }
-    bool close = false;
-    m_prompter.run(this, [this, changes, &close] {
-        switch (m_prompter.question(this, u"Есть изменения!!!"_s, ProfileCommands::closeQuestionText(changes))) {
-        case Prompter::Answer::Yes:
+    const bool close = m_prompter.askBeforeLosing(
+        this, u"Есть изменения!!!"_s, ProfileCommands::closeQuestionText(changes),
+        [this] {
             Profiles::save(m_table, m_folders);
-            close = true;
-            break;
-        case Prompter::Answer::No:
-            m_table.cancelUpdates();
-            close = true;
-            break;
-        default:
-            break;
-        }
-    });
+            return true;
+        },
+        [this] { m_table.cancelUpdates(); });
     if (close)
         event->accept();
     else

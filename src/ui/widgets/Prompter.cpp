@@ -24,6 +24,26 @@ bool Prompter::run(QWidget *parent, const std::function<void()> &command)
     return false;
 }
 
+bool Prompter::askBeforeLosing(QWidget *parent, const QString &caption, const QString &text,
+                               const std::function<bool()> &onYes, const std::function<void()> &onNo)
+{
+    bool goOn = false;
+    run(parent, [&] {
+        switch (question(parent, caption, text)) {
+        case Answer::Yes:
+            goOn = onYes();
+            break;
+        case Answer::No:
+            onNo();
+            goOn = true;
+            break;
+        default:
+            break;
+        }
+    });
+    return goOn;
+}
+
 Prompter::Answer DialogPrompter::question(QWidget *parent, const QString &caption, const QString &text)
 {
     const auto b = QMessageBox::question(parent, caption, text,

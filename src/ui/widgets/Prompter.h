@@ -40,6 +40,10 @@ public:
 
     // Runs a command; a failure reaches the user as the error box.
     bool run(QWidget *parent, const std::function<void()> &command);
+    // A question before losing changes: Yes runs `onYes`, whose result says
+    // whether to go on; No runs `onNo` and goes on; Cancel or a failure stops.
+    bool askBeforeLosing(QWidget *parent, const QString &caption, const QString &text,
+                         const std::function<bool()> &onYes, const std::function<void()> &onNo);
 };
 
 class DialogPrompter : public Prompter
