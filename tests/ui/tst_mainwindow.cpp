@@ -2,6 +2,7 @@
 #include "ScriptedPrompter.h"
 #include "app/Startup.h"
 #include "app/unVedaz.h"
+#include "data/Schemas.h"
 #include "data/Table.h"
 #include "data/TableFile.h"
 #include "shell/Error.h"
@@ -652,6 +653,15 @@ void TstMainWindow::profileWindowsShareTheCursor()
     QCOMPARE(m_prompter->shown.last().caption, u"Есть изменения!!!"_s);
     QCOMPARE(prof->recordCount(), 1); // No undid every pending change
     QVERIFY(a->close());
+    // a name typed but not posted still reaches the file when the program ends
+    QTest::keyClicks(combo->lineEdit(), u"Z"_s);
+    QCOMPARE(prof->state(), Table::State::Edit);
+    m_app->shutdown();
+    Table check(u"c"_s);
+    check.setFields(Schemas::shtamp());
+    check.setFileName(m_dir->filePath(u"ranveko_vedaz_shtamp.xml"_s));
+    check.open();
+    QCOMPARE(check.text(u"NameProf"), u"ОсновнойZ"_s);
 }
 
 void TstMainWindow::profileHeightKeyFilterAndQuestion()

@@ -37,6 +37,14 @@ void TDM::closeAll()
     std::optional<RanvekoError> first;
     for (Table *t : {CDSVedaz, CDSShtamp, CDSBase, CDSImp, CDBl}) {
         try {
+            // what is still being typed reaches the file instead of being dropped
+            if (t->isActive())
+                t->checkBrowseMode();
+        } catch (const RanvekoError &e) {
+            if (!first)
+                first = e;
+        }
+        try {
             t->close();
         } catch (const RanvekoError &e) {
             if (!first)

@@ -14,8 +14,8 @@ public:
     explicit TDM(QObject *parent = nullptr);
     ~TDM() override;
 
-    // Closes every table under the write-back rule; the first failure is
-    // thrown after the others were tried.
+    // Posts what is being edited and closes every table under the write-back
+    // rule; the first failure is thrown after the others were tried.
     void closeAll();
 
     Table *const CDSVedaz;
