@@ -7,7 +7,7 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 
 packages=(
   g++ make cmake pkg-config
-  qt6-base-dev qt6-base-dev-tools libgl-dev libxkbcommon-dev
+  qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgl-dev libxkbcommon-dev
   fonts-liberation fonts-dejavu-core fontconfig
   libbenchmark-dev libxml2-utils
   python3 python3-ezdxf python3-matplotlib

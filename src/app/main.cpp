@@ -5,6 +5,9 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 #include <QTimer>
 #include <cstdio>
 
@@ -15,6 +18,13 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("ranveko-spech"));
     QApplication::setStyle(QStringLiteral("Fusion"));
+    // The interface is Russian whatever the system's language: the toolkit's
+    // own dialogs and buttons too.
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    QTranslator qtbase;
+    if (qtbase.load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
+                    QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtbase);
     DialogPrompter prompter(TVedazFr::Title);
     SettingsStore store;
     SystemDesktop desktop;

@@ -689,14 +689,13 @@ DataPacket Table::packet(bool withLog) const
 
 void Table::loadPacket(DataPacket pk)
 {
-    // Map the packet's fields onto ours before touching anything.
+    // Map the packet's fields onto ours before touching anything; a table
+    // without fields of its own takes the packet's.
+    const FieldList fields = m_fields.isEmpty() ? pk.fields : m_fields;
+    const int count = int(fields.size());
     std::vector<int> map;
-    if (m_fields.isEmpty() || isActive() == false) {
-        if (m_fields.isEmpty())
-            m_fields = pk.fields;
-    }
-    map.reserve(size_t(m_fields.size()));
-    for (const FieldDef &f : std::as_const(m_fields)) {
+    map.reserve(size_t(count));
+    for (const FieldDef &f : fields) {
         int j = -1;
         for (int k = 0; k < pk.fields.size(); ++k) {
             if (pk.fields[k].name.compare(f.name, Qt::CaseInsensitive) == 0) {
@@ -727,14 +726,14 @@ void Table::loadPacket(DataPacket pk)
         identity = map[i] == int(i);
     for (PacketRow &r : pk.rows) {
         if (!identity) {
-            QList<QVariant> v(fieldCount());
-            for (int i = 0; i < fieldCount(); ++i)
+            QList<QVariant> v(count);
+            for (int i = 0; i < count; ++i)
                 v[i] = r.values.at(map[size_t(i)]);
             r.values = std::move(v);
         }
-        for (int i = 0; i < fieldCount(); ++i) {
+        for (int i = 0; i < count; ++i) {
             QVariant &v = r.values[i];
-            const FieldDef &f = m_fields[i];
+            const FieldDef &f = fields[i];
             if (v.isNull())
                 continue;
             if (f.type == FieldType::String && f.width > 0) {
@@ -778,6 +777,7 @@ void Table::loadPacket(DataPacket pk)
         setState(State::Browse);
         Q_EMIT aboutToReset();
     }
+    m_fields = fields;
     m_rows = std::move(pk.rows);
     m_seq = std::move(seq);
     m_log = std::move(pk.changeLog);
