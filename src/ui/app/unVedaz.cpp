@@ -6,6 +6,7 @@
 #include "shell/Registry.h"
 #include "shell/SettingsStore.h"
 #include "shell/Styles.h"
+#include "widgets/ColorSelector.h"
 #include "widgets/DataGrid.h"
 #include "widgets/Notification.h"
 #include "widgets/Prompter.h"
@@ -50,11 +51,6 @@ QList<GridColumn> vedazColumns()
         {u"MassaEd"_s, u"Масса ед. кг."_s, Qt::AlignRight, 356, 0},
         {u"Prim"_s, u"Примечание"_s, Qt::AlignLeft, 229, 100},
     };
-}
-
-QColor fromBgr(quint32 c)
-{
-    return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
 }
 
 } // namespace
@@ -152,7 +148,7 @@ void TVedazFr::refreshStatus()
 QVariant TVedazFr::rowBrush(int row) const
 {
     const VedazSettings &s = m_doc.settings;
-    const QColor sheet = fromBgr(row + 1 <= s.ColStr1 ? s.ColorRGB12 : s.ColorRGB11);
+    const QColor sheet = ColorSelector::toQColor(row + 1 <= s.ColStr1 ? s.ColorRGB12 : s.ColorRGB11);
     if (!m_shade)
         return sheet;
     // after a colour choice each cell runs from its sheet colour to the chosen one
