@@ -129,6 +129,26 @@ void BM_SortByName(benchmark::State &state)
     }
 }
 
+// The worst case for sorting: every name different.
+void BM_SortByNameAllDistinct(benchmark::State &state)
+{
+    Table t(u"CDSVedaz"_s);
+    t.setFields(Schemas::vedaz());
+    t.createDataSet();
+    for (int i = 0; i < kLines; ++i) {
+        t.append();
+        t.setValue(1, u"Кран шаровой муфтовый Ду%1 исп. %2"_s.arg((i * 7919) % 1000).arg(i));
+        t.post();
+    }
+    t.mergeChangeLog();
+    for (auto _ : state) {
+        t.setSortField(u"Name"_s);
+        state.PauseTiming();
+        t.setSortField({});
+        state.ResumeTiming();
+    }
+}
+
 void BM_GroupingFilter(benchmark::State &state)
 {
     auto t = loaded(files().binary);
@@ -165,6 +185,7 @@ BENCHMARK(BM_XmllintUtf8)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_Save, xml, Table::FileForm::Xml)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Save, binary, Table::FileForm::Binary)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SortByName)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SortByNameAllDistinct)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GroupingFilter)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)

@@ -24,6 +24,8 @@ checks = [
     ("XML load / libxml2 parse (<= 2)", xml / lint, xml / lint <= 2),
     ("binary load / XML load (< 1)", binary / ms("BM_LoadXml"), binary < ms("BM_LoadXml")),
     ("sort by Name, ms (<= 100)", ms("BM_SortByName"), ms("BM_SortByName") <= 100),
+    ("sort by Name, every name different, ms (<= 100)", ms("BM_SortByNameAllDistinct"),
+     ms("BM_SortByNameAllDistinct") <= 100),
     ("grouping filter, ms (<= 20)", ms("BM_GroupingFilter"), ms("BM_GroupingFilter") <= 20),
     ("peak memory, MB (<= 150)", peak, peak <= 150),
 ]

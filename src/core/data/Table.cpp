@@ -6,6 +6,7 @@
 #include "TextCompare.h"
 
 #include <QFile>
+#include <QHash>
 #include <QLoggingCategory>
 #include <algorithm>
 
@@ -615,33 +616,48 @@ void Table::rebuildView()
         return;
     const int f = m_sortIndex;
     if (m_fields[f].type == FieldType::String) {
-        // One key per line turns the collation into plain comparisons;
-        // only lines with equal keys need the full comparison.
+        // A specification repeats its names a lot: sort the distinct texts
+        // (one collation key each, the full comparison only for equal keys),
+        // then place the lines by the rank of their text, keeping the order
+        // of equal ones. NULL comes first.
         const size_t n = m_view.size();
-        std::vector<QString> keys(n);
-        std::vector<const QString *> texts(n, nullptr);
+        QHash<QStringView, int> ids;
+        ids.reserve(qsizetype(n));
+        std::vector<const QString *> distinct;
+        std::vector<int> idOf(n, -1);
         for (size_t i = 0; i < n; ++i) {
             const QVariant &v = m_rows[size_t(m_view[i])].values.at(f);
-            if (!v.isNull()) {
-                texts[i] = static_cast<const QString *>(v.constData());
-                keys[i] = TextCompare::sortKey(*texts[i]);
+            if (v.isNull())
+                continue;
+            const QString *text = static_cast<const QString *>(v.constData());
+            auto it = ids.find(QStringView(*text));
+            if (it == ids.end()) {
+                it = ids.insert(QStringView(*text), int(distinct.size()));
+                distinct.push_back(text);
             }
+            idOf[i] = *it;
         }
-        std::vector<int> order(n);
-        for (size_t i = 0; i < n; ++i)
-            order[i] = int(i);
-        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-            if (!texts[size_t(a)] || !texts[size_t(b)])
-                return !texts[size_t(a)] && texts[size_t(b)];
-            const int c = QtPrivate::compareStrings(keys[size_t(a)], keys[size_t(b)], Qt::CaseSensitive);
+        std::vector<std::pair<QString, int>> keyed(distinct.size());
+        for (size_t d = 0; d < distinct.size(); ++d)
+            keyed[d] = {TextCompare::sortKey(*distinct[d]), int(d)};
+        std::sort(keyed.begin(), keyed.end(), [&](const auto &a, const auto &b) {
+            const int c = QtPrivate::compareStrings(a.first, b.first, Qt::CaseSensitive);
             if (c != 0)
                 return c < 0;
-            const QString &ta = *texts[size_t(a)], &tb = *texts[size_t(b)];
-            return ta != tb && TextCompare::compareText(ta, tb) < 0;
+            return TextCompare::compareText(*distinct[size_t(a.second)], *distinct[size_t(b.second)]) < 0;
         });
+        // counting sort by rank; slot 0 holds the NULLs
+        std::vector<int> start(distinct.size() + 2, 0);
+        std::vector<int> rank(distinct.size());
+        for (size_t r = 0; r < keyed.size(); ++r)
+            rank[size_t(keyed[r].second)] = int(r) + 1;
+        for (size_t i = 0; i < n; ++i)
+            ++start[size_t(idOf[i] < 0 ? 0 : rank[size_t(idOf[i])]) + 1];
+        for (size_t k = 1; k < start.size(); ++k)
+            start[k] += start[k - 1];
         std::vector<int> sorted(n);
         for (size_t i = 0; i < n; ++i)
-            sorted[i] = m_view[size_t(order[i])];
+            sorted[size_t(start[size_t(idOf[i] < 0 ? 0 : rank[size_t(idOf[i])])]++)] = m_view[i];
         m_view = std::move(sorted);
     } else {
         std::stable_sort(m_view.begin(), m_view.end(), [this](int a, int b) { return compareRows(a, b) < 0; });
