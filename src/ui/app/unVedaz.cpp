@@ -36,7 +36,17 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QStringList kSpecFilters = {u"Файлы спецификации (*.sxml)"_s, u"*.xml (*.xml)"_s, u"Все файлы (*)"_s};
+// The specification files' dialog: its filters, the offered name and folder.
+FileDialogRequest specDialog(const QString &title, const QString &fileName, const QString &directory)
+{
+    FileDialogRequest r;
+    r.title = title;
+    r.fileName = fileName;
+    r.directory = directory;
+    r.filters = {u"Файлы спецификации (*.sxml)"_s, u"*.xml (*.xml)"_s, u"Все файлы (*)"_s};
+    r.defaultSuffix = u"xml"_s;
+    return r;
+}
 
 QList<GridColumn> vedazColumns()
 {
@@ -198,13 +208,9 @@ void TVedazFr::showEvent(QShowEvent *event)
 bool TVedazFr::closeQuestionSave()
 {
     m_doc.ReadPath_speh();
-    FileDialogRequest r;
-    r.title = u"Сохранить Файл спецификации..."_s;
-    r.fileName = m_doc.FilName;
-    r.filters = kSpecFilters;
-    r.defaultSuffix = u"xml"_s;
-    r.directory = m_store.readString(Registry::ProgramKey, Registry::Path_BaseUser).value_or(m_saveDialogDir);
-    const QString path = m_prompter.saveFileName(this, r);
+    const QString path = m_prompter.saveFileName(
+        this, specDialog(u"Сохранить Файл спецификации..."_s, m_doc.FilName,
+                         m_store.readString(Registry::ProgramKey, Registry::Path_BaseUser).value_or(m_saveDialogDir)));
     if (path.isEmpty())
         return false;
     m_doc.closeQuestionSave(path);
@@ -232,13 +238,9 @@ void TVedazFr::openDocument()
         return;
     m_prompter.run(this, [this] {
         const QString folder = m_folders.objectsFolder();
-        FileDialogRequest r;
-        r.title = u"Открыть Файл спецификации..."_s;
-        r.fileName = m_doc.FilName;
-        r.filters = kSpecFilters;
         m_doc.LoadPath_speh();
-        r.directory = folder;
-        const QString path = m_prompter.openFileName(this, r);
+        const QString path =
+            m_prompter.openFileName(this, specDialog(u"Открыть Файл спецификации..."_s, m_doc.FilName, folder));
         if (path.isEmpty())
             return;
         m_doc.open(path, folder);
@@ -249,14 +251,9 @@ void TVedazFr::saveAs()
 {
     m_prompter.run(this, [this] {
         const QString folder = m_folders.objectsFolder();
-        FileDialogRequest r;
-        r.title = u"Сохранить Файл спецификации..."_s;
-        r.fileName = m_doc.FilName;
-        r.filters = kSpecFilters;
-        r.defaultSuffix = u"xml"_s;
-        r.directory = folder;
         m_saveDialogDir = folder;
-        const QString path = m_prompter.saveFileName(this, r);
+        const QString path =
+            m_prompter.saveFileName(this, specDialog(u"Сохранить Файл спецификации..."_s, m_doc.FilName, folder));
         if (path.isEmpty())
             return;
         m_doc.saveAs(path);
