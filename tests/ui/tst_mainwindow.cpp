@@ -300,7 +300,10 @@ void TstMainWindow::newDocumentWritesBackTheOldOne()
     const QString path = m_dir->filePath(u"old.sxml"_s);
     m_prompter->fileNames.enqueue(path);
     w->saveAs();
-    addLines({u"a"_s, u"b"_s, u"c"_s});
+    addLines({u"a"_s, u"b"_s});
+    // the third line is still being typed when New is chosen: it is kept
+    doc->append();
+    doc->setValue(u"Name", u"c"_s);
     w->newDocument();
     QCOMPARE(doc->fileName(), u"Новый.sxml"_s);
     QCOMPARE(doc->recordCount(), 0);

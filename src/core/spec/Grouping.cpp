@@ -35,6 +35,8 @@ void apply(Table &t, const QString &filtr, const QString &text)
 
 void regroup(Table &t, const QString &filtr, const QString &text)
 {
+    if (t.isActive())
+        t.checkBrowseMode();
     t.close();
     t.open();
     apply(t, filtr, text);

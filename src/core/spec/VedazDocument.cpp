@@ -52,16 +52,24 @@ QString VedazDocument::closeQuestionText() const
            + u") перед закрытием файла "_s + m_table.fileName() + u"?\r\n"_s;
 }
 
+void VedazDocument::leave()
+{
+    // what is still being typed belongs to the document being left
+    if (m_table.isActive())
+        m_table.checkBrowseMode();
+    m_table.close();
+}
+
 void VedazDocument::newDocument()
 {
-    m_table.close();
+    leave();
     m_table.setFileName(NewName);
     m_table.createDataSet();
 }
 
 void VedazDocument::open(const QString &path, const QString &startFolder)
 {
-    m_table.close();
+    leave();
     m_table.setFileName(path);
     m_table.open();
     path_vedaz = startFolder;

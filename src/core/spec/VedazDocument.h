@@ -55,6 +55,7 @@ public:
     void discardChanges();
 
 private:
+    void leave();
     void saveTo(const QString &path);
 
     Table &m_table;
