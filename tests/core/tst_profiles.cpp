@@ -6,7 +6,7 @@
 #include "shell/Registry.h"
 #include "shell/SettingsStore.h"
 #include "shell/Styles.h"
-#include "spec/SettingsPage.h"
+#include "shell/SettingsPage.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -5,7 +5,7 @@
 #include "shell/Registry.h"
 #include "shell/SettingsStore.h"
 #include "shell/Styles.h"
-#include "spec/SettingsPage.h"
+#include "shell/SettingsPage.h"
 #include "widgets/ColorSelector.h"
 #include "widgets/DataGrid.h"
 #include "widgets/Looks.h"
