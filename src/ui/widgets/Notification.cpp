@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QPointer>
+#include <QScreen>
 #include <QStyle>
 #include <QTextDocument>
 #include <QTimer>
@@ -65,13 +66,21 @@ Notification *Notification::show(QWidget *host, const QString &html, int millise
 
 void Notification::arrange(QWidget *host)
 {
-    int bottom = host->height() - 30;
+    // The bottom right of the part of the window the screen shows: a window
+    // wider than the room right of it still shows its notices.
+    QRect visible = host->rect();
+    if (const QScreen *screen = host->screen()) {
+        const QRect onScreen = screen->availableGeometry().translated(-host->mapToGlobal(QPoint()));
+        if (onScreen.intersects(visible))
+            visible &= onScreen;
+    }
+    int bottom = visible.bottom() - 30;
     const auto all = host->findChildren<Notification *>(Qt::FindDirectChildrenOnly);
     for (auto it = all.crbegin(); it != all.crend(); ++it) {
         Notification *n = *it;
         if (n->isHidden())
             continue;
-        n->move(host->width() - n->width() - 16, bottom - n->height());
+        n->move(visible.right() - n->width() - 16, bottom - n->height());
         bottom -= n->height() + 6;
     }
 }
