@@ -28,7 +28,8 @@ void TVedazFr::buildRibbon()
 {
     QStyle *st = style();
     auto icon = [st](QStyle::StandardPixmap p) { return st->standardIcon(p); };
-    auto later = [](QAction *a) { a->setEnabled(false); return a; };
+    // enabled when its command is connected
+    auto unwired = [](QAction *a) { a->setEnabled(false); return a; };
 
     const int file = m_ribbon->addTab(u"Файл"_s);
     const int exportTab = m_ribbon->addTab(u"Экспорт"_s);
@@ -37,11 +38,11 @@ void TVedazFr::buildRibbon()
 
     RibbonGroup *g = m_ribbon->addGroup(file, u"Буфер"_s, u"Функции буфера обмена"_s,
                                         u"Функции копирования, вырезания и вставки ... "_s);
-    QAction *paste = later(makeAction(u"actPaste"_s, u"Вставить"_s, u"из буфера обмена"_s));
+    QAction *paste = unwired(makeAction(u"actPaste"_s, u"Вставить"_s, u"из буфера обмена"_s));
     paste->setIcon(icon(QStyle::SP_DialogApplyButton));
     g->addLarge(paste);
-    g->addSmall(later(makeAction(u"actCut"_s, u"Вырезать"_s)))->defaultAction()->setIcon(icon(QStyle::SP_DialogDiscardButton));
-    g->addSmall(later(makeAction(u"actCopy"_s, u"Копировать"_s)))->defaultAction()->setIcon(icon(QStyle::SP_FileDialogContentsView));
+    g->addSmall(unwired(makeAction(u"actCut"_s, u"Вырезать"_s)))->defaultAction()->setIcon(icon(QStyle::SP_DialogDiscardButton));
+    g->addSmall(unwired(makeAction(u"actCopy"_s, u"Копировать"_s)))->defaultAction()->setIcon(icon(QStyle::SP_FileDialogContentsView));
 
     g = m_ribbon->addGroup(file, u"Редактирование"_s, u"Кнопки и инструменты для редактирования"_s);
     struct Item { const char16_t *name, *caption, *title, *text; QStyle::StandardPixmap icon; };
@@ -51,20 +52,20 @@ void TVedazFr::buildRibbon()
         {u"actDelete", u"Удалить", u"выделенную запись", u"", QStyle::SP_TrashIcon},
     };
     for (const Item &it : editItems) {
-        QAction *a = later(makeAction(QStringView(it.name).toString(), QStringView(it.caption).toString(), QStringView(it.title).toString(), QStringView(it.text).toString()));
+        QAction *a = unwired(makeAction(QStringView(it.name).toString(), QStringView(it.caption).toString(), QStringView(it.title).toString(), QStringView(it.text).toString()));
         a->setIcon(icon(it.icon));
         g->addLarge(a);
     }
-    QAction *down = later(makeAction(u"actMoveDown"_s, QString(), u"Перемещение"_s, u"записи на одну позицию ниже"_s));
+    QAction *down = unwired(makeAction(u"actMoveDown"_s, QString(), u"Перемещение"_s, u"записи на одну позицию ниже"_s));
     down->setIcon(icon(QStyle::SP_ArrowDown));
     g->addSmall(down);
-    QAction *up = later(makeAction(u"actMoveUp"_s, QString(), u"Перемещение"_s, u"записи на одну позицию выше"_s));
+    QAction *up = unwired(makeAction(u"actMoveUp"_s, QString(), u"Перемещение"_s, u"записи на одну позицию выше"_s));
     up->setIcon(icon(QStyle::SP_ArrowUp));
     g->addSmall(up);
-    QAction *show = later(makeAction(u"actShowSearch"_s, u"Показать"_s, u"Показать панель быстрого поиска"_s));
+    QAction *show = unwired(makeAction(u"actShowSearch"_s, u"Показать"_s, u"Показать панель быстрого поиска"_s));
     show->setIcon(icon(QStyle::SP_FileDialogDetailedView));
     g->addSmall(show);
-    QAction *sort = later(makeAction(u"actSort"_s, u"Сортировка"_s, u"Сортировка"_s, u"по возрастанию"_s));
+    QAction *sort = unwired(makeAction(u"actSort"_s, u"Сортировка"_s, u"Сортировка"_s, u"по возрастанию"_s));
     sort->setIcon(icon(QStyle::SP_ToolBarVerticalExtensionButton));
     m_sortButton = g->addLarge(sort);
 
@@ -74,44 +75,44 @@ void TVedazFr::buildRibbon()
     filtEdit->setFixedWidth(120);
     filtEdit->setEnabled(false);
     g->addWidget(filtEdit);
-    QAction *group = later(makeAction(u"actGroup"_s, u"Группировка"_s,
+    QAction *group = unwired(makeAction(u"actGroup"_s, u"Группировка"_s,
                                       u"Будет произведена выборка всех записей имеющих данное значение"_s));
     group->setIcon(icon(QStyle::SP_FileDialogListView));
     g->addSmall(group);
-    QAction *ungroup = later(makeAction(u"actUngroup"_s, u"Отмена группировки"_s, u"отменить действие групировки"_s));
+    QAction *ungroup = unwired(makeAction(u"actUngroup"_s, u"Отмена группировки"_s, u"отменить действие групировки"_s));
     ungroup->setIcon(icon(QStyle::SP_DialogResetButton));
     g->addSmall(ungroup);
-    QAction *blocks = later(makeAction(u"actBlocks"_s, u"Блоки"_s));
+    QAction *blocks = unwired(makeAction(u"actBlocks"_s, u"Блоки"_s));
     blocks->setIcon(icon(QStyle::SP_DirIcon));
     g->addLarge(blocks);
 
     g = m_ribbon->addGroup(file, u"Навигация"_s);
-    QAction *last = later(makeAction(u"actLast"_s, u"Переход"_s, u"Переход"_s, u"на последнюю запись"_s));
+    QAction *last = unwired(makeAction(u"actLast"_s, u"Переход"_s, u"Переход"_s, u"на последнюю запись"_s));
     last->setIcon(icon(QStyle::SP_MediaSkipForward));
     g->addSmall(last);
-    QAction *first = later(makeAction(u"actFirst"_s, u"Переход "_s, u"Переход "_s, u"на первую запись"_s));
+    QAction *first = unwired(makeAction(u"actFirst"_s, u"Переход "_s, u"Переход "_s, u"на первую запись"_s));
     first->setIcon(icon(QStyle::SP_MediaSkipBackward));
     g->addSmall(first);
-    QAction *find = later(makeAction(u"actFind"_s, u"Поиск"_s, u"Расширенный"_s, u"поиск"_s));
+    QAction *find = unwired(makeAction(u"actFind"_s, u"Поиск"_s, u"Расширенный"_s, u"поиск"_s));
     find->setIcon(icon(QStyle::SP_FileDialogContentsView));
     g->addLarge(find);
 
     g = m_ribbon->addGroup(file, u"Импорт"_s, u"Загрузить данные из файла обмена миравела"_s);
-    QAction *imp = later(makeAction(u"actImport"_s, u"Импорт Файла обмена"_s, u"Импорт"_s,
+    QAction *imp = unwired(makeAction(u"actImport"_s, u"Импорт Файла обмена"_s, u"Импорт"_s,
                                     u"Добавить из файла обмена Миравела"_s));
     imp->setIcon(icon(QStyle::SP_ArrowRight));
     g->addLarge(imp);
 
     g = m_ribbon->addGroup(file, u"Открыть базу спецификации"_s);
-    QAction *base = later(makeAction(u"actBase"_s, u"Открыть Базу Спец."_s));
+    QAction *base = unwired(makeAction(u"actBase"_s, u"Открыть Базу Спец."_s));
     base->setIcon(icon(QStyle::SP_DriveHDIcon));
     g->addLarge(base);
 
     g = m_ribbon->addGroup(file, u"Инструменты"_s);
-    QAction *kat = later(makeAction(u"actCategories"_s, u"Категории"_s));
+    QAction *kat = unwired(makeAction(u"actCategories"_s, u"Категории"_s));
     kat->setIcon(icon(QStyle::SP_DirOpenIcon));
     g->addLarge(kat);
-    QAction *shab = later(makeAction(u"actTemplates"_s, u"Шаблоны"_s));
+    QAction *shab = unwired(makeAction(u"actTemplates"_s, u"Шаблоны"_s));
     shab->setIcon(icon(QStyle::SP_FileDialogStart));
     g->addLarge(shab);
 
@@ -178,7 +179,7 @@ void TVedazFr::buildRibbon()
     };
     QList<QAction *> exportActions;
     for (const Item &it : exports) {
-        QAction *a = later(makeAction(QStringView(it.name).toString(), QStringView(it.caption).toString(), QStringView(it.title).toString(), QStringView(it.text).toString()));
+        QAction *a = unwired(makeAction(QStringView(it.name).toString(), QStringView(it.caption).toString(), QStringView(it.title).toString(), QStringView(it.text).toString()));
         a->setIcon(icon(it.icon));
         g->addLarge(a);
         exportActions << a;
@@ -186,10 +187,10 @@ void TVedazFr::buildRibbon()
     buildSettingsPage();
 
     // quick-access bar
-    QAction *undo = later(makeAction(u"actUndo"_s, u"Отменить"_s, u"отменить действие"_s));
+    QAction *undo = unwired(makeAction(u"actUndo"_s, u"Отменить"_s, u"отменить действие"_s));
     undo->setIcon(icon(QStyle::SP_ArrowBack));
     m_ribbon->addQuickAccess(undo);
-    QAction *redo = later(makeAction(u"actRedo"_s, u"Вернуть"_s));
+    QAction *redo = unwired(makeAction(u"actRedo"_s, u"Вернуть"_s));
     redo->setIcon(icon(QStyle::SP_ArrowForward));
     m_ribbon->addQuickAccess(redo);
     QAction *quick = makeAction(u"actQuickSave"_s, u"Сохранение"_s);
@@ -228,8 +229,8 @@ void TVedazFr::buildRibbon()
     menu->addAction(saveAct);
     menu->addAction(saveAsAct);
     menu->addSeparator();
-    menu->addAction(later(makeAction(u"actImportMenu"_s, u"Импорт файла обмена"_s)));
-    menu->addAction(later(makeAction(u"actBaseMenu"_s, u"База спецификации"_s)));
+    menu->addAction(unwired(makeAction(u"actImportMenu"_s, u"Импорт файла обмена"_s)));
+    menu->addAction(unwired(makeAction(u"actBaseMenu"_s, u"База спецификации"_s)));
     QMenu *exportMenu = menu->addMenu(u"Экспорт"_s);
     exportMenu->setObjectName(u"ExportMenu"_s);
     exportMenu->setTitle(u"Экспорт"_s);
