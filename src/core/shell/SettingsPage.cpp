@@ -30,10 +30,10 @@ SettingsPageValues SettingsPageValues::read(const SettingsStore &s)
 void SettingsPageValues::store(SettingsStore &s) const
 {
     const QString &k = Registry::ProgramKey;
-    s.writeInteger(k, Registry::Kol1List, wholeOr(firstSheet, 23));
-    s.writeInteger(k, Registry::Kol2List, wholeOr(nextSheets, 28));
-    s.writeInteger(k, Registry::Color1, qint32(color1));
-    s.writeInteger(k, Registry::Color2, qint32(color2));
-    s.writeInteger(k, Registry::KolStrACAD, wholeOr(acad, 23));
-    s.writeInteger(k, Registry::KolStrWord, wholeOr(word, 55));
+    s.writeIntegers(k, {{Registry::Kol1List, wholeOr(firstSheet, 23)},
+                        {Registry::Kol2List, wholeOr(nextSheets, 28)},
+                        {Registry::Color1, qint32(color1)},
+                        {Registry::Color2, qint32(color2)},
+                        {Registry::KolStrACAD, wholeOr(acad, 23)},
+                        {Registry::KolStrWord, wholeOr(word, 55)}});
 }

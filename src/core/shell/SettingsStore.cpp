@@ -189,7 +189,7 @@ qint32 SettingsStore::readInteger(const QString &key, const QString &name, qint3
     return readInteger(key, name).value_or(fallback);
 }
 
-void SettingsStore::write(const QString &key, const Value &value)
+void SettingsStore::write(const QString &key, const QList<Value> &values)
 {
     QList<Key> keys = load();
     Key *target = nullptr;
@@ -201,28 +201,38 @@ void SettingsStore::write(const QString &key, const Value &value)
         keys.append({normalKey(key), {}});
         target = &keys.last();
     }
-    bool replaced = false;
-    for (Value &v : target->values) {
-        if (v.name.compare(value.name, Qt::CaseInsensitive) == 0) {
-            const QString keepName = v.name;
-            v = value;
-            v.name = keepName;
-            replaced = true;
+    for (const Value &value : values) {
+        bool replaced = false;
+        for (Value &v : target->values) {
+            if (v.name.compare(value.name, Qt::CaseInsensitive) == 0) {
+                const QString keepName = v.name;
+                v = value;
+                v.name = keepName;
+                replaced = true;
+            }
         }
+        if (!replaced)
+            target->values.append(value);
     }
-    if (!replaced)
-        target->values.append(value);
     save(keys);
 }
 
 void SettingsStore::writeString(const QString &key, const QString &name, const QString &value)
 {
-    write(key, {name, Type::String, value, 0});
+    write(key, QList<Value>{{name, Type::String, value, 0}});
 }
 
 void SettingsStore::writeInteger(const QString &key, const QString &name, qint32 value)
 {
-    write(key, {name, Type::Integer, {}, value});
+    write(key, QList<Value>{{name, Type::Integer, {}, value}});
+}
+
+void SettingsStore::writeIntegers(const QString &key, const QList<std::pair<QString, qint32>> &values)
+{
+    QList<Value> all;
+    for (const auto &[name, number] : values)
+        all.append({name, Type::Integer, {}, number});
+    write(key, all);
 }
 
 bool SettingsStore::deleteValue(const QString &key, const QString &name)

@@ -39,6 +39,8 @@ public:
 
     void writeString(const QString &key, const QString &name, const QString &value);
     void writeInteger(const QString &key, const QString &name, qint32 value);
+    // Several values of one key in one write of the file.
+    void writeIntegers(const QString &key, const QList<std::pair<QString, qint32>> &values);
     bool deleteValue(const QString &key, const QString &name);
 
     QList<Key> keys() const;
@@ -47,7 +49,7 @@ private:
     QList<Key> load() const;
     void save(const QList<Key> &keys) const;
     static const Value *find(const QList<Key> &keys, const QString &key, const QString &name);
-    void write(const QString &key, const Value &value);
+    void write(const QString &key, const QList<Value> &values);
 
     QString m_filePath;
 };

@@ -169,8 +169,10 @@ void DataGrid::restoreWidths(const SettingsStore &store)
 void DataGrid::saveWidths(SettingsStore &store) const
 {
     const QString key = Registry::GridKey + u'\\' + m_widthsKey;
+    QList<std::pair<QString, qint32>> widths;
     for (int i = 0; i < m_model->columnCount(); ++i)
-        store.writeInteger(key, u"Col%1"_s.arg(i), columnWidth(i));
+        widths.append({u"Col%1"_s.arg(i), columnWidth(i)});
+    store.writeIntegers(key, widths);
 }
 
 // As in any data-aware grid: Down on the last line, or typing into an empty
