@@ -3,7 +3,7 @@
 #include "dxf/DxfExport.h"
 #include "data/Table.h"
 #include "data/TableFile.h"
-#include "shell/Error.h"
+#include "common/Error.h"
 #include "shell/SettingsStore.h"
 
 #include <QCoreApplication>

@@ -4,7 +4,7 @@
 #include "data/Table.h"
 #include "data/TableFile.h"
 #include "data/Schemas.h"
-#include "shell/Error.h"
+#include "common/Error.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -4,7 +4,7 @@
 #include "dxf/DxfExport.h"
 #include "dxf/uDXF.h"
 #include "dxf/uSpecificationDefs.h"
-#include "shell/Error.h"
+#include "common/Error.h"
 
 #include <QFile>
 #include <QLocale>

@@ -1,4 +1,4 @@
-#include "shell/Error.h"
+#include "common/Error.h"
 #include "shell/Folders.h"
 #include "shell/Registry.h"
 #include "shell/SettingsStore.h"

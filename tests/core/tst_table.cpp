@@ -1,7 +1,7 @@
 #include "data/Table.h"
 #include "data/TableFile.h"
 #include "data/Schemas.h"
-#include "shell/Error.h"
+#include "common/Error.h"
 
 #include <QDir>
 #include <QFile>

@@ -5,7 +5,7 @@
 #include "data/Schemas.h"
 #include "data/Table.h"
 #include "data/TableFile.h"
-#include "shell/Error.h"
+#include "common/Error.h"
 #include "shell/Registry.h"
 #include "profiles/TitleBlockEditor.h"
 #include "profiles/unProf.h"

@@ -1,6 +1,6 @@
 #include "DataPacket.h"
 
-#include "../shell/Error.h"
+#include "common/Error.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,6 +1,6 @@
 #include "DataPacketBinary.h"
 
-#include "../shell/Error.h"
+#include "common/Error.h"
 #include "Cp1251.h"
 
 #include <QtEndian>

@@ -1,6 +1,6 @@
 #include "DataPacketXml.h"
 
-#include "../shell/Error.h"
+#include "common/Error.h"
 #include "Cp1251.h"
 
 #include <QHash>

@@ -1,6 +1,6 @@
 #include "FilterExpression.h"
 
-#include "../shell/Error.h"
+#include "common/Error.h"
 #include "TextCompare.h"
 
 #include <vector>

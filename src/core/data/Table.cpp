@@ -1,6 +1,6 @@
 #include "Table.h"
 
-#include "../shell/Error.h"
+#include "common/Error.h"
 #include "Cp1251.h"
 #include "TableFile.h"
 #include "TextCompare.h"

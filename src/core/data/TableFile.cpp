@@ -1,6 +1,6 @@
 #include "TableFile.h"
 
-#include "../shell/Error.h"
+#include "common/Error.h"
 #include "DataPacketBinary.h"
 #include "DataPacketXml.h"
 

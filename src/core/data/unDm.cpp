@@ -1,6 +1,6 @@
 #include "unDm.h"
 
-#include "../shell/Error.h"
+#include "common/Error.h"
 #include "Schemas.h"
 
 #include <optional>

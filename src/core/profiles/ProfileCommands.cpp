@@ -1,7 +1,7 @@
 #include "ProfileCommands.h"
 
 #include "data/Table.h"
-#include "shell/Error.h"
+#include "common/Error.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,6 +1,6 @@
 #include "Folders.h"
 
-#include "Error.h"
+#include "common/Error.h"
 #include "Registry.h"
 #include "SettingsStore.h"
 

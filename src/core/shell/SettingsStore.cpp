@@ -1,7 +1,7 @@
 #include "SettingsStore.h"
 
 #include "../data/TableFile.h"
-#include "Error.h"
+#include "common/Error.h"
 
 #include <QDir>
 #include <QFile>

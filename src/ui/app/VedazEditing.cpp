@@ -1,8 +1,8 @@
 #include "unVedaz.h"
 
 #include "data/unDm.h"
-#include "spec/Grouping.h"
-#include "spec/LineCommands.h"
+#include "document/Grouping.h"
+#include "document/LineCommands.h"
 #include "widgets/DataGrid.h"
 #include "widgets/FindDialog.h"
 #include "widgets/Prompter.h"

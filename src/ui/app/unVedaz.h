@@ -1,7 +1,7 @@
 #pragma once
 
-#include "spec/LineCommands.h"
-#include "spec/VedazDocument.h"
+#include "document/LineCommands.h"
+#include "document/VedazDocument.h"
 
 #include <QColor>
 #include <QMainWindow>

@@ -1,7 +1,7 @@
 #include "TitleBlockEditor.h"
 
 #include "data/Table.h"
-#include "shell/Error.h"
+#include "common/Error.h"
 
 #include <QLineEdit>
 #include <QPainter>

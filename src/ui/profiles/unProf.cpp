@@ -4,7 +4,7 @@
 #include "data/Table.h"
 #include "profiles/ProfileCommands.h"
 #include "profiles/Profiles.h"
-#include "shell/Error.h"
+#include "common/Error.h"
 #include "widgets/DataGrid.h"
 #include "widgets/Prompter.h"
 #include "widgets/Ribbon.h"

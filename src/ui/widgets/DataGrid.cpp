@@ -2,7 +2,7 @@
 
 #include "TableModel.h"
 #include "data/Table.h"
-#include "spec/CompletionList.h"
+#include "document/CompletionList.h"
 #include "shell/Registry.h"
 #include "shell/SettingsStore.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "spec/CellSearch.h"
+#include "document/CellSearch.h"
 
 #include <QDialog>
 #include <QPointer>

@@ -1,6 +1,6 @@
 #include "Prompter.h"
 
-#include "shell/Error.h"
+#include "common/Error.h"
 
 #include <QApplication>
 #include <QColorDialog>

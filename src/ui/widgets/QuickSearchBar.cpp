@@ -1,7 +1,7 @@
 #include "QuickSearchBar.h"
 
 #include "Ribbon.h"
-#include "spec/CellSearch.h"
+#include "document/CellSearch.h"
 
 #include <QAbstractItemView>
 #include <QHBoxLayout>

@@ -3,8 +3,8 @@
 #include "data/Table.h"
 
 #include <QBrush>
-#include "shell/Error.h"
-#include "spec/CompletionList.h"
+#include "common/Error.h"
+#include "document/CompletionList.h"
 
 TableModel::TableModel(Table &table, QList<GridColumn> columns, QObject *parent)
     : QAbstractTableModel(parent), m_table(table), m_columns(std::move(columns))

@@ -1,7 +1,7 @@
 #include "LineCommands.h"
 
 #include "data/Table.h"
-#include "shell/Error.h"
+#include "common/Error.h"
 
 using namespace Qt::StringLiterals;
 

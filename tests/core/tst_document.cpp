@@ -1,13 +1,13 @@
 #include "data/Schemas.h"
 #include "data/Table.h"
-#include "shell/Error.h"
+#include "common/Error.h"
 #include "shell/Folders.h"
 #include "shell/SettingsStore.h"
-#include "spec/CellSearch.h"
-#include "spec/CompletionList.h"
-#include "spec/Grouping.h"
-#include "spec/LineCommands.h"
-#include "spec/VedazDocument.h"
+#include "document/CellSearch.h"
+#include "document/CompletionList.h"
+#include "document/Grouping.h"
+#include "document/LineCommands.h"
+#include "document/VedazDocument.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -45,7 +45,7 @@ QString lines(const Table &t)
 
 } // namespace
 
-class TstSpec : public QObject
+class TstDocument : public QObject
 {
     Q_OBJECT
 
@@ -64,7 +64,7 @@ private Q_SLOTS:
     void completion();
 };
 
-void TstSpec::lineCommands_data()
+void TstDocument::lineCommands_data()
 {
     QTest::addColumn<QStringList>("start");
     QTest::addColumn<int>("current"); // 1-based
@@ -94,7 +94,7 @@ void TstSpec::lineCommands_data()
     QTest::newRow("delete the last line") << three << 3 << "delete" << "1:a,2:b" << 2 << 1;
 }
 
-void TstSpec::lineCommands()
+void TstDocument::lineCommands()
 {
     QFETCH(QStringList, start);
     QFETCH(int, current);
@@ -131,7 +131,7 @@ void TstSpec::lineCommands()
         QCOMPARE(buffer.VedazName, QString()); // a move empties the texts
 }
 
-void TstSpec::movesOnEmptyTable()
+void TstDocument::movesOnEmptyTable()
 {
     auto t = spec({});
     LineBuffer b;
@@ -144,7 +144,7 @@ void TstSpec::movesOnEmptyTable()
     QCOMPARE(t->changeCount(), 0);
 }
 
-void TstSpec::closedTableRefusesCommands()
+void TstDocument::closedTableRefusesCommands()
 {
     auto t = spec({u"1:a"_s});
     t->close();
@@ -162,7 +162,7 @@ void TstSpec::closedTableRefusesCommands()
     }
 }
 
-void TstSpec::grouping()
+void TstDocument::grouping()
 {
     auto t = spec({u"1:Клапан КПУ"_s, u"2:клапан обратный"_s, u"3:Кран"_s, u"4:Клапан"_s});
     t->setRecNo(3);
@@ -181,7 +181,7 @@ void TstSpec::grouping()
     QCOMPARE(t->changeCount(), 4); // the unbound document kept its lines and changes
 }
 
-void TstSpec::groupingSurvivesNewAndOpen()
+void TstDocument::groupingSurvivesNewAndOpen()
 {
     QTemporaryDir dir;
     SettingsStore store(dir.filePath(u"s.reg"_s));
@@ -204,7 +204,7 @@ void TstSpec::groupingSurvivesNewAndOpen()
     QCOMPARE(lines(*t), u"2:Кран"_s);
 }
 
-void TstSpec::badGroupingExpression_data()
+void TstDocument::badGroupingExpression_data()
 {
     QTest::addColumn<QString>("filtr");
     QTest::addColumn<QString>("text");
@@ -213,7 +213,7 @@ void TstSpec::badGroupingExpression_data()
     QTest::newRow("an apostrophe") << "Name" << "O'Neil" << "Filter expression incorrectly terminated";
 }
 
-void TstSpec::badGroupingExpression()
+void TstDocument::badGroupingExpression()
 {
     QFETCH(QString, filtr);
     QFETCH(QString, text);
@@ -236,7 +236,7 @@ void TstSpec::badGroupingExpression()
     QCOMPARE(lines(*t), u"2:Кран"_s);
 }
 
-void TstSpec::matching_data()
+void TstDocument::matching_data()
 {
     QTest::addColumn<QString>("cell");
     QTest::addColumn<QString>("pattern");
@@ -257,7 +257,7 @@ void TstSpec::matching_data()
     QTest::newRow("empty pattern") << "x" << "" << "" << false;
 }
 
-void TstSpec::matching()
+void TstDocument::matching()
 {
     QFETCH(QString, cell);
     QFETCH(QString, pattern);
@@ -271,7 +271,7 @@ void TstSpec::matching()
     QTEST(CellSearch::matches(cell, pattern, o), "match");
 }
 
-void TstSpec::searchOrder()
+void TstDocument::searchOrder()
 {
     // 3 x 2 grid; "x" in (0,1), (1,0), (2,1); header "x" over column 0
     const QString cells[3][2] = {{u"a"_s, u"x"_s}, {u"x"_s, u"b"_s}, {u"c"_s, u"x"_s}};
@@ -301,7 +301,7 @@ void TstSpec::searchOrder()
     QCOMPARE(walk(D::Right, S::All, fixed).first(), (Cell{-1, 0}));
 }
 
-void TstSpec::completion()
+void TstDocument::completion()
 {
     CompletionList l;
     l.add(u"Клапан обратный"_s);
@@ -313,5 +313,5 @@ void TstSpec::completion()
     QCOMPARE(l.complete(u"Задвижка"_s), QString());
 }
 
-QTEST_GUILESS_MAIN(TstSpec)
-#include "tst_spec.moc"
+QTEST_GUILESS_MAIN(TstDocument)
+#include "tst_document.moc"
