@@ -6,3 +6,17 @@ target_compile_definitions(ranveko_flags INTERFACE
   QT_NO_CAST_TO_ASCII
   QT_NO_CONTEXTLESS_CONNECT
   QT_NO_KEYWORDS)
+
+# The fuzz build instruments everything for libFuzzer's coverage; the
+# sanitizer build runs the ordinary suites under ASan and UBSan.
+set(ranveko_san -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+if(RANVEKO_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(FATAL_ERROR "RANVEKO_FUZZ needs clang: -DCMAKE_CXX_COMPILER=clang++")
+  endif()
+  add_compile_options(-fsanitize=fuzzer-no-link ${ranveko_san})
+  add_link_options(${ranveko_san})
+elseif(RANVEKO_SANITIZE)
+  add_compile_options(${ranveko_san})
+  add_link_options(${ranveko_san})
+endif()
