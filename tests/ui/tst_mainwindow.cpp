@@ -1,5 +1,4 @@
-#include "RecordingDesktop.h"
-#include "ScriptedPrompter.h"
+#include "AppFixture.h"
 #include "app/Startup.h"
 #include "app/unVedaz.h"
 #include "data/Schemas.h"
@@ -32,7 +31,7 @@
 
 using namespace Qt::StringLiterals;
 
-class TstMainWindow : public QObject
+class TstMainWindow : public QObject, public AppFixture
 {
     Q_OBJECT
 
@@ -63,63 +62,17 @@ private Q_SLOTS:
     void quickSearch();
     void undoDropsTheTypedText();
     void exportWritesAndOpensTheDrawing();
-    void profileWindowsShareTheCursor();
-    void profileHeightKeyFilterAndQuestion();
-    void settingsPageStoresWithFallbacks();
-    void colourChoiceShadesAndStores();
-    void stylesAreChosenAndKept();
-    void quickAccessMovesBelow();
 
-private:
-    void start(bool withInstallFolder = true);
-    void addLines(const QStringList &names);
-    QString docs() const { return m_dir->filePath(u"Documents"_s); }
-    QString perUser() const { return docs() + u"/RanveKO/Ranveko_Spech/"_s; }
-
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<SettingsStore> m_store;
-    std::unique_ptr<ScriptedPrompter> m_prompter;
-    RecordingDesktop m_desktop;
-    std::unique_ptr<Startup> m_app;
-    TVedazFr *w = nullptr;
-    Table *doc = nullptr;
 };
 
 void TstMainWindow::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
-    QDir::setCurrent(m_dir->path()); // "Новый.sxml" lives in the working folder
-    m_store = std::make_unique<SettingsStore>(m_dir->filePath(u"config/hkcu.reg"_s));
-    m_prompter = std::make_unique<ScriptedPrompter>();
+    setUp();
 }
 
 void TstMainWindow::cleanup()
 {
-    m_app.reset();
-    w = nullptr;
-    doc = nullptr;
-}
-
-void TstMainWindow::start(bool withInstallFolder)
-{
-    if (withInstallFolder)
-        m_store->writeString(Registry::ProgramKey, Registry::Path_BaseInstal, QStringLiteral(RANVEKO_INSTALL_DATA "/"));
-    const QString d = docs();
-    m_desktop.opened.clear();
-    m_app = std::make_unique<Startup>(*m_store, *m_prompter, m_desktop, [d] { return d; });
-    w = &m_app->mainWindow();
-    doc = m_app->dm().CDSVedaz;
-    w->show();
-    QVERIFY(QTest::qWaitForWindowExposed(w));
-}
-
-void TstMainWindow::addLines(const QStringList &names)
-{
-    for (const QString &n : names) {
-        doc->append();
-        doc->setValue(u"Name", n);
-        doc->post();
-    }
+    tearDown();
 }
 
 void TstMainWindow::startWithEmptySettings()
@@ -613,179 +566,6 @@ void TstMainWindow::exportWritesAndOpensTheDrawing()
     w->action(u"a4AlAct"_s)->trigger();
     QVERIFY(m_prompter->errors().last().startsWith(u"Cannot create file"_s));
     QCOMPARE(m_desktop.opened.size(), 2);
-}
-
-void TstMainWindow::profileWindowsShareTheCursor()
-{
-    // two profiles in the user's own file
-    m_store->writeString(Registry::ProgramKey, Registry::Path_BaseUser, m_dir->path() + u'/');
-    QFile::copy(QStringLiteral(RANVEKO_INSTALL_DATA "/ranveko_vedaz_shtamp.xml"), m_dir->filePath(u"ranveko_vedaz_shtamp.xml"_s));
-    QFile::setPermissions(m_dir->filePath(u"ranveko_vedaz_shtamp.xml"_s), QFile::ReadOwner | QFile::WriteOwner);
-    start();
-    QVERIFY(!m_app->profileWindow().isVisible());
-    Table *prof = m_app->dm().CDSShtamp;
-    TProfFrm *a = w->openProfiles();
-    QCOMPARE(a->windowTitle(), u"Описание профиля пользователя"_s);
-    a->findChild<QAction *>(u"actProfAdd"_s)->trigger();
-    prof->edit();
-    prof->setValue(u"NameProf", u"Второй"_s);
-    prof->post();
-    TProfFrm *b = w->openProfiles(); // reloads: the added profile was written back first
-    QCOMPARE(prof->recordCount(), 2);
-    QCOMPARE(prof->changeCount(), 2);
-    QCOMPARE(prof->recNo(), 1);
-    a->grid()->setCurrentIndex(a->grid()->model()->index(1, 0));
-    QCOMPARE(prof->recNo(), 2);
-    QCOMPARE(b->grid()->currentIndex().row(), 1);
-    auto *combo = w->findChild<QComboBox *>(u"DBComboBox1"_s);
-    QCOMPARE(combo->currentText(), u"Второй"_s);
-    QCOMPARE(b->titleBlock()->editFor(u"Tip"_s)->text(), QString());
-    // typing into the combo box renames the current profile
-    QTest::keyClicks(combo->lineEdit(), u"X"_s);
-    QCOMPARE(prof->text(u"NameProf"), u"ВторойX"_s);
-    // the duplicate goes before the original with its document data only
-    b->grid()->setCurrentIndex(b->grid()->model()->index(0, 0));
-    b->duplicate();
-    QCOMPARE(prof->recNo(), 1);
-    QCOMPARE(prof->text(u"NameProf"), u"Основной"_s);
-    QCOMPARE(prof->text(u"Tip"), u"01-2026-ОВ.С"_s);
-    QVERIFY(prof->value(u"sh21").isNull());
-    QCOMPARE(a->titleBlock()->editFor(u"Tip"_s)->text(), u"01-2026-ОВ.С"_s);
-    m_prompter->answers.enqueue(Prompter::Answer::No);
-    QVERIFY(b->close());
-    QCOMPARE(m_prompter->shown.last().caption, u"Есть изменения!!!"_s);
-    QCOMPARE(prof->recordCount(), 1); // No undid every pending change
-    QVERIFY(a->close());
-    // a name typed but not posted still reaches the file when the program ends
-    QTest::keyClicks(combo->lineEdit(), u"Z"_s);
-    QCOMPARE(prof->state(), Table::State::Edit);
-    m_app->shutdown();
-    Table check(u"c"_s);
-    check.setFields(Schemas::shtamp());
-    check.setFileName(m_dir->filePath(u"ranveko_vedaz_shtamp.xml"_s));
-    check.open();
-    QCOMPARE(check.text(u"NameProf"), u"ОсновнойZ"_s);
-}
-
-void TstMainWindow::profileHeightKeyFilterAndQuestion()
-{
-    m_store->writeString(Registry::ProgramKey, Registry::Path_BaseUser, m_dir->path() + u'/');
-    QFile::copy(QStringLiteral(RANVEKO_INSTALL_DATA "/ranveko_vedaz_shtamp.xml"), m_dir->filePath(u"ranveko_vedaz_shtamp.xml"_s));
-    QFile::setPermissions(m_dir->filePath(u"ranveko_vedaz_shtamp.xml"_s), QFile::ReadOwner | QFile::WriteOwner);
-    start();
-    Table *prof = m_app->dm().CDSShtamp;
-    TProfFrm *p = w->openProfiles();
-    QLineEdit *h = p->heightField(true);
-    QCOMPARE(h->text(), u"3,5"_s);
-    h->clear();
-    QTest::keyClicks(h, u"12.5a-"_s);
-    QCOMPARE(h->text(), u"12,5"_s);
-    QCOMPARE(prof->value(u"FontSizeShtamp").toDouble(), 12.5);
-    QTest::keyClick(h, Qt::Key_Backspace); // discarded, as every other non-digit
-    QCOMPARE(h->text(), u"12,5"_s);
-    QTest::keyClicks(h, u",3"_s);
-    QCOMPARE(h->text(), u"12,5,3"_s);
-    p->save(); // refused: not a number, nothing written
-    QVERIFY(m_prompter->errors().last().contains(u"12,5,3"_s));
-    QCOMPARE(prof->state(), Table::State::Edit);
-    h->setText(u"2,5"_s);
-    Q_EMIT h->textEdited(h->text());
-    m_prompter->answers.enqueue(Prompter::Answer::Yes);
-    QVERIFY(p->close());
-    QCOMPARE(m_prompter->shown.last().text, u"Сохранить изменения в базе (1) ?\r\n"_s);
-    QCOMPARE(prof->changeCount(), 0);
-    Table check(u"c"_s);
-    check.setFields(prof->fields());
-    check.setFileName(m_dir->filePath(u"ranveko_vedaz_shtamp.xml"_s));
-    check.open();
-    QCOMPARE(check.value(u"FontSizeShtamp").toDouble(), 2.5);
-}
-
-void TstMainWindow::settingsPageStoresWithFallbacks()
-{
-    start();
-    auto *acad = w->findChild<QSpinBox *>(u"EdKolStrACAD"_s);
-    auto *first = w->findChild<QSpinBox *>(u"EdKol1List"_s);
-    QCOMPARE(acad->value(), 65);
-    QCOMPARE(first->value(), 23);
-    QTest::keyClick(acad, Qt::Key_A, Qt::ControlModifier); // the user empties the field
-    QTest::keyClick(acad, Qt::Key_Backspace);
-    first->setValue(30);
-    w->ribbon()->setCurrentTab(TVedazFr::SettingsTab);
-    w->quickSave();
-    QCOMPARE(m_store->readInteger(Registry::ProgramKey, Registry::KolStrACAD), std::optional<qint32>(23));
-    QCOMPARE(m_store->readInteger(Registry::ProgramKey, Registry::Kol1List), std::optional<qint32>(30));
-    QCOMPARE(m_store->readInteger(Registry::ProgramKey, Registry::Color1), std::optional<qint32>(255));
-    QCOMPARE(m_store->readInteger(Registry::ProgramKey, Registry::Color2), std::optional<qint32>(210));
-    QCOMPARE(doc->fileName(), QString()); // nothing of the document was saved
-}
-
-void TstMainWindow::colourChoiceShadesAndStores()
-{
-    start();
-    addLines({u"a"_s, u"b"_s});
-    w->findChild<QSpinBox *>(u"EdKol2List"_s)->setValue(31); // typed, not yet saved
-    auto *left = w->findChild<ColorSelector *>(u"ColorSelector1"_s);
-    QCOMPARE(left->color(), 255u);
-    left->click();
-    QFrame *palette = left->palettePopup();
-    QTRY_VERIFY(palette->isVisible());
-    QCOMPARE(palette->findChild<QToolButton *>(u"Swatch5"_s)->toolTip(), u"navy"_s);
-    QCOMPARE(palette->findChild<QToolButton *>(u"Swatch33"_s)->toolTip(), u"10079487"_s);
-    palette->findChild<QToolButton *>(u"Swatch5"_s)->click();
-    QVERIFY(palette->isVisible()); // the palette stays open
-    QCOMPARE(left->color(), 0x800000u);
-    QCOMPARE(m_store->readInteger(Registry::ProgramKey, Registry::Color1), std::optional<qint32>(0x800000));
-    QCOMPARE(m_store->readInteger(Registry::ProgramKey, Registry::Kol2List), std::optional<qint32>(31));
-    const QVariant brush = w->grid()->model()->data(w->grid()->model()->index(1, 2), TableModel::GradientRole);
-    QCOMPARE(brush.value<QBrush>().style(), Qt::LinearGradientPattern);
-    QCOMPARE(brush.value<QBrush>().gradient()->stops().last().second, QColor(0, 0, 0x80));
-    // "Больше цветов" through the colour dialog
-    m_prompter->colors.enqueue(QColor(0x12, 0x34, 0x56));
-    palette->findChild<QPushButton *>(u"ColorMore"_s)->click();
-    QCOMPARE(left->color(), 0x563412u);
-    palette->findChild<QPushButton *>(u"ColorAutomatic"_s)->click();
-    QCOMPARE(m_store->readInteger(Registry::ProgramKey, Registry::Color1), std::optional<qint32>(0));
-    palette->hide();
-}
-
-void TstMainWindow::stylesAreChosenAndKept()
-{
-    m_store->writeInteger(Registry::ProgramKey, Registry::StyleFrm, 20);
-    start();
-    QAction *button = w->action(u"actStyle"_s);
-    QCOMPARE(button->text(), u"Office 2007 Luna"_s); // 20 only repaints
-    QStringList menu;
-    for (QAction *a : w->findChild<QMenu *>(u"StyleMenu"_s)->actions())
-        menu << a->text();
-    QCOMPARE(menu.mid(0, 4), (QStringList{u"Office 2007 Luna"_s, u"Office 2007 Obsidian"_s, u"Office 2007 Silver"_s,
-                                          u"Office 2003 Blue"_s}));
-    const QColor before = QApplication::palette().color(QPalette::Window);
-    w->findChild<QAction *>(u"actStyle9"_s)->trigger();
-    QCOMPARE(m_store->readInteger(Registry::ProgramKey, Registry::StyleFrm), std::optional<qint32>(9));
-    QCOMPARE(button->text(), u"Windows 7"_s);
-    w->findChild<QAction *>(u"actStyle10"_s)->trigger();
-    QVERIFY(QApplication::palette().color(QPalette::Window) != before);
-    QVERIFY(QApplication::palette().color(QPalette::Window).lightness() < 100); // Black is dark
-    cleanup();
-    init();
-    m_store->writeInteger(Registry::ProgramKey, Registry::StyleFrm, 9);
-    start();
-    QCOMPARE(w->action(u"actStyle"_s)->text(), u"Windows 7"_s);
-}
-
-void TstMainWindow::quickAccessMovesBelow()
-{
-    start();
-    auto *bar = w->ribbon()->findChild<QWidget *>(u"RibbonQuickAccess"_s);
-    const int above = bar->mapTo(w, QPoint()).y();
-    w->action(u"actQuickBelow"_s)->trigger();
-    QTRY_VERIFY(bar->mapTo(w, QPoint()).y() > above + 50);
-    w->action(u"actQuickAbove"_s)->trigger();
-    QTRY_COMPARE(bar->mapTo(w, QPoint()).y(), above);
-    QAction *minimize = w->ribbon()->findChild<QAction *>(u"actMinimizeRibbon"_s);
-    minimize->trigger();
-    QVERIFY(minimize->isChecked());
 }
 
 QTEST_MAIN(TstMainWindow)

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "RecordingDesktop.h"
+#include "ScriptedPrompter.h"
+#include "app/Startup.h"
+#include "app/unVedaz.h"
+#include "data/Table.h"
+#include "data/unDm.h"
+#include "shell/Registry.h"
+#include "shell/SettingsStore.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+// The whole program started offscreen over a fresh settings file and
+// documents folder in a temporary directory; each test class of a window
+// derives from it and calls setUp()/tearDown() from init()/cleanup().
+class AppFixture
+{
+protected:
+    void setUp()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        QDir::setCurrent(m_dir->path()); // "Новый.sxml" lives in the working folder
+        m_store = std::make_unique<SettingsStore>(m_dir->filePath(QStringLiteral("config/hkcu.reg")));
+        m_prompter = std::make_unique<ScriptedPrompter>();
+    }
+
+    void tearDown()
+    {
+        m_app.reset();
+        w = nullptr;
+        doc = nullptr;
+    }
+
+    void start(bool withInstallFolder = true)
+    {
+        if (withInstallFolder)
+            m_store->writeString(Registry::ProgramKey, Registry::Path_BaseInstal,
+                                 QStringLiteral(RANVEKO_INSTALL_DATA "/"));
+        const QString d = docs();
+        m_desktop.opened.clear();
+        m_app = std::make_unique<Startup>(*m_store, *m_prompter, m_desktop, [d] { return d; });
+        w = &m_app->mainWindow();
+        doc = m_app->dm().CDSVedaz;
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+    }
+
+    void addLines(const QStringList &names)
+    {
+        for (const QString &n : names) {
+            doc->append();
+            doc->setValue(u"Name", n);
+            doc->post();
+        }
+    }
+
+    // The user's own profile file: a copy of the shipped one in the data folder.
+    void useOwnProfileFile()
+    {
+        m_store->writeString(Registry::ProgramKey, Registry::Path_BaseUser, m_dir->path() + u'/');
+        const QString own = m_dir->filePath(QStringLiteral("ranveko_vedaz_shtamp.xml"));
+        QFile::copy(QStringLiteral(RANVEKO_INSTALL_DATA "/ranveko_vedaz_shtamp.xml"), own);
+        QFile::setPermissions(own, QFile::ReadOwner | QFile::WriteOwner);
+    }
+
+    QString docs() const { return m_dir->filePath(QStringLiteral("Documents")); }
+    QString perUser() const { return docs() + QStringLiteral("/RanveKO/Ranveko_Spech/"); }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<SettingsStore> m_store;
+    std::unique_ptr<ScriptedPrompter> m_prompter;
+    RecordingDesktop m_desktop;
+    std::unique_ptr<Startup> m_app;
+    TVedazFr *w = nullptr;
+    Table *doc = nullptr;
+};
