@@ -29,7 +29,14 @@ int main(int argc, char **argv)
     SettingsStore store;
     SystemDesktop desktop;
     Startup startup(store, prompter, desktop);
-    startup.mainWindow().show();
+    TVedazFr &main = startup.mainWindow();
+    // the program ends with its main window, whatever else is still open
+    QObject::connect(&main, &TVedazFr::closing, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+    main.show();
+    // a specification handed over by the file manager
+    const QStringList args = QCoreApplication::arguments();
+    if (args.size() > 1)
+        main.openFile(args.at(1));
     if (qEnvironmentVariableIsSet("RANVEKO_STARTUP_TIME")) {
         // how long until the shown main window is painted
         QTimer::singleShot(0, &app, [&clock] { std::fprintf(stderr, "startup_ms %lld\n", clock.elapsed()); });

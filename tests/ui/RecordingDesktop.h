@@ -4,10 +4,16 @@
 
 #include <QStringList>
 
-// Keeps the files the windows asked the desktop to open.
+// Keeps the files the windows asked the desktop to open; `refuse` plays a
+// desktop with no program for them.
 class RecordingDesktop : public Desktop
 {
 public:
     QStringList opened;
-    void open(const QString &path) override { opened << path; }
+    bool refuse = false;
+    bool open(const QString &path) override
+    {
+        opened << path;
+        return !refuse;
+    }
 };

@@ -19,6 +19,9 @@
 #include <QAction>
 #include <QComboBox>
 #include <QApplication>
+#include <QClipboard>
+#include <QScreen>
+#include <QStatusBar>
 #include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -61,6 +64,17 @@ private Q_SLOTS:
     void findDialogMovesTheCurrentCell();
     void quickSearch();
     void undoDropsTheTypedText();
+    void typedTextReachesEveryCommand_data();
+    void typedTextReachesEveryCommand();
+    void clickAndTypeAtOnce();
+    void pastedLineBreaksStayVisible();
+    void numberColumnsDoNotComplete();
+    void spreadsheetClipboard();
+    void deleteClearsTheSelectedCells();
+    void keyboardShortcuts();
+    void titleNamesTheDocument();
+    void placedInsideTheScreen();
+    void exportSaysWhereTheDrawingIs();
     void exportWritesAndOpensTheDrawing();
 
 };
@@ -88,7 +102,7 @@ void TstMainWindow::startWithEmptySettings()
     addLines({u"a"_s});
     const QVariant brush = w->grid()->model()->data(w->grid()->model()->index(0, 1), Qt::BackgroundRole);
     QCOMPARE(brush.value<QColor>(), QColor(0xFF, 0xCC, 0x99));
-    QCOMPARE(w->windowTitle(), u"RANVEKO - Подготовка спецификации"_s);
+    QCOMPARE(w->windowTitle(), u"*RANVEKO - Подготовка спецификации"_s); // unsaved lines
 }
 
 void TstMainWindow::startWithShippedData()
@@ -324,11 +338,11 @@ void TstMainWindow::quickSaveWritesTheCopy()
     QTRY_VERIFY(w->findChild<Notification *>() != nullptr);
     QVERIFY(w->findChild<Notification *>()->text().contains(u"Успешно сохранено"_s));
     QTRY_VERIFY_WITH_TIMEOUT(w->findChild<Notification *>() == nullptr, 5000);
-    // on another tab nothing is written, the notice still shows
+    // on the export tab the document is saved as on the file tab
     addLines({u"b"_s});
     w->ribbon()->setCurrentTab(TVedazFr::ExportTab);
     w->quickSave();
-    QCOMPARE(doc->changeCount(), 1);
+    QCOMPARE(doc->changeCount(), 0);
 }
 
 void TstMainWindow::failedOpenLeavesTableClosed()
@@ -566,6 +580,255 @@ void TstMainWindow::exportWritesAndOpensTheDrawing()
     w->action(u"a4AlAct"_s)->trigger();
     QVERIFY(m_prompter->errors().last().startsWith(u"Cannot create file"_s));
     QCOMPARE(m_desktop.opened.size(), 2);
+}
+
+// Key presses of any text, Cyrillic too, to whatever has the focus.
+static void type(const QString &text)
+{
+    for (QChar c : text) {
+        QWidget *target = QApplication::focusWidget();
+        const auto key = Qt::Key(c.toUpper().unicode());
+        QTest::sendKeyEvent(QTest::Press, target, key, QString(c), Qt::NoModifier);
+        QTest::sendKeyEvent(QTest::Release, QApplication::focusWidget(), key, QString(c), Qt::NoModifier);
+    }
+}
+
+// Opens the cell's editor by typing into it, as a user does, and leaves it open.
+static QWidget *typeIntoCell(DataGrid *g, int row, int column, const QString &text)
+{
+    g->setFocus();
+    g->setCurrentIndex(g->model()->index(row, column));
+    type(text);
+    QWidget *editor = QApplication::focusWidget();
+    return editor && editor != g ? editor : nullptr;
+}
+
+void TstMainWindow::typedTextReachesEveryCommand_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::newRow("quick save by Ctrl+S") << u"ctrl+s"_s;
+    QTest::newRow("save as") << u"actSaveAs"_s;
+    QTest::newRow("new") << u"actNew"_s;
+    QTest::newRow("open") << u"actOpen"_s;
+    QTest::newRow("export") << u"a3Act"_s;
+    QTest::newRow("close") << u"close"_s;
+    QTest::newRow("grouping") << u"actGroup"_s;
+}
+
+// Text typed into a cell and not yet confirmed is part of the document for
+// every command that writes or leaves it.
+void TstMainWindow::typedTextReachesEveryCommand()
+{
+    QFETCH(QString, command);
+    start();
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    const QString path = m_dir->filePath(u"spec.sxml"_s);
+    m_prompter->fileNames.enqueue(path);
+    w->saveAs();
+    addLines({u"a"_s});
+    Q_EMIT w->grid()->cellClicked(0, 1); // the grouping column
+    QWidget *editor = typeIntoCell(w->grid(), 0, 1, u"Клапан"_s);
+    QVERIFY(editor);
+    QCOMPARE(doc->text(u"Name"), u"a"_s); // still only in the editor
+    auto saved = [&](const QString &file) {
+        Table t(u"check"_s);
+        t.setFields(doc->fields());
+        t.setFileName(file);
+        t.open();
+        return t.text(u"Name");
+    };
+    if (command == u"ctrl+s") {
+        QTest::keyClick(editor, Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(saved(perUser() + u"ranveko_vedaz_Kopiay.sxml"_s), u"Клапан"_s);
+    } else if (command == u"actSaveAs") {
+        const QString other = m_dir->filePath(u"other.sxml"_s);
+        m_prompter->fileNames.enqueue(other);
+        w->action(command)->trigger();
+        QCOMPARE(saved(other), u"Клапан"_s);
+    } else if (command == u"actNew" || command == u"actOpen") {
+        m_prompter->fileNames.enqueue(QString()); // Open's dialog cancelled
+        w->action(command)->trigger();
+        if (command == u"actNew") // the bound document was written back when left
+            QCOMPARE(saved(path), u"Клапан"_s);
+        else
+            QCOMPARE(doc->text(u"Name"), u"Клапан"_s);
+    } else if (command == u"a3Act") {
+        w->document().path_vedaz = m_dir->path() + u'/';
+        w->action(command)->trigger();
+        QVERIFY(QFile::exists(m_dir->filePath(u"vedaz2.dxf"_s)));
+        QCOMPARE(doc->state(), Table::State::Browse);
+        QCOMPARE(doc->text(u"Name"), u"Клапан"_s);
+    } else if (command == u"close") {
+        m_prompter->answers.enqueue(Prompter::Answer::Yes);
+        m_prompter->fileNames.enqueue(path);
+        QVERIFY(w->close());
+        // asked although only the editor held it
+        QVERIFY(std::any_of(m_prompter->shown.cbegin(), m_prompter->shown.cend(),
+                            [](const auto &s) { return s.kind == u"question"; }));
+        QCOMPARE(saved(path), u"Клапан"_s);
+    } else if (command == u"actGroup") {
+        w->findChild<QLineEdit *>(u"FiltEdit"_s)->setText(u"Кл"_s);
+        w->action(command)->trigger();
+        QCOMPARE(doc->recordCount(), 1);
+        QCOMPARE(doc->text(u"Name"), u"Клапан"_s);
+    }
+    QCOMPARE(m_prompter->errors(), QStringList());
+}
+
+// Confirm a cell, save, then click the same cell and type at once: every key
+// reaches the cell.
+void TstMainWindow::clickAndTypeAtOnce()
+{
+    start();
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    addLines({u"a"_s, u"b"_s});
+    DataGrid *g = w->grid();
+    QWidget *editor = typeIntoCell(g, 0, 2, u"T1"_s);
+    QVERIFY(editor);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTRY_COMPARE(doc->text(u"Tip"), u"T1"_s);
+    QTest::keyClick(g, Qt::Key_S, Qt::ControlModifier);
+    const QRect cell = g->visualRect(g->model()->index(0, 3));
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, cell.center()); // makes it current
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, cell.center()); // the current cell, clicked
+    type(u"A3"_s);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QTRY_COMPARE(doc->valueAt(0, doc->field(u"Cod")).toString(), u"A3"_s);
+}
+
+void TstMainWindow::pastedLineBreaksStayVisible()
+{
+    start();
+    addLines({u"a"_s});
+    QWidget *editor = typeIntoCell(w->grid(), 0, 1, u"К"_s);
+    QVERIFY(editor);
+    QApplication::clipboard()->setText(u"лапан\nДУ 100\r\nстальной"_s);
+    QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(qobject_cast<QLineEdit *>(editor)->text(), u"Клапан ДУ 100 стальной"_s);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTRY_COMPARE(doc->text(u"Name"), u"Клапан ДУ 100 стальной"_s);
+}
+
+void TstMainWindow::numberColumnsDoNotComplete()
+{
+    start();
+    addLines({u"a"_s, u"b"_s});
+    DataGrid *g = w->grid();
+    for (int column : {1, 6}) { // a text column and the quantity
+        QWidget *editor = typeIntoCell(g, 0, column, u"10"_s);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTRY_VERIFY(!g->isEditing());
+        editor = typeIntoCell(g, 1, column, u"1"_s);
+        QTest::keyClick(editor, Qt::Key_Tab); // accepts a completion where one is offered
+        const int field = g->tableModel()->fieldOf(column);
+        QTRY_COMPARE(doc->valueAt(1, field).toString(), column == 1 ? u"10"_s : u"1"_s);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    }
+}
+
+void TstMainWindow::spreadsheetClipboard()
+{
+    start();
+    addLines({u"a"_s, u"b"_s});
+    DataGrid *g = w->grid();
+    g->setFocus();
+    // two rows from a spreadsheet, one cell with a tab and a quote inside
+    QApplication::clipboard()->setText(u"Клапан\tКПУ\n\"Решётка \"\"АМР\"\"\tх\"\tР-1\n"_s);
+    g->setCurrentIndex(g->model()->index(1, 1));
+    QTest::keyClick(g, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(doc->recordCount(), 3); // the second row became a new line
+    QCOMPARE(doc->valueAt(1, doc->field(u"Name")).toString(), u"Клапан"_s);
+    QCOMPARE(doc->valueAt(1, doc->field(u"Tip")).toString(), u"КПУ"_s);
+    QCOMPARE(doc->valueAt(2, doc->field(u"Name")).toString(), u"Решётка \"АМР\"\tх"_s);
+    QCOMPARE(doc->valueAt(0, doc->field(u"Name")).toString(), u"a"_s);
+    // and back out as the same text
+    g->selectionModel()->select(QItemSelection(g->model()->index(1, 1), g->model()->index(2, 2)),
+                                QItemSelectionModel::ClearAndSelect);
+    QTest::keyClick(g, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QApplication::clipboard()->text(), u"Клапан\tКПУ\n\"Решётка \"\"АМР\"\"\tх\"\tР-1\n"_s);
+    // a quantity that is not a number in the number column is refused with the table's message
+    QApplication::clipboard()->setText(u"x1\n"_s);
+    g->setCurrentIndex(g->model()->index(0, 0));
+    QTest::keyClick(g, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(m_prompter->errors().last(), u"'x1' is not a valid integer value for field 'NRec'"_s);
+    QCOMPARE(doc->state(), Table::State::Browse);
+}
+
+void TstMainWindow::deleteClearsTheSelectedCells()
+{
+    start();
+    addLines({u"a"_s, u"b"_s});
+    doc->first();
+    doc->edit();
+    doc->setValue(u"Tip", u"T"_s);
+    doc->post();
+    DataGrid *g = w->grid();
+    g->setFocus();
+    g->setCurrentIndex(g->model()->index(0, 1));
+    g->selectionModel()->select(QItemSelection(g->model()->index(0, 1), g->model()->index(1, 2)),
+                                QItemSelectionModel::ClearAndSelect);
+    QTest::keyClick(g, Qt::Key_Delete);
+    QCOMPARE(doc->valueAt(0, doc->field(u"Name")).toString(), QString());
+    QCOMPARE(doc->valueAt(0, doc->field(u"Tip")).toString(), QString());
+    QCOMPARE(doc->valueAt(1, doc->field(u"Name")).toString(), u"b"_s); // only the current line
+}
+
+void TstMainWindow::keyboardShortcuts()
+{
+    start();
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    addLines({u"a"_s, u"b"_s, u"c"_s});
+    const QString path = m_dir->filePath(u"k.sxml"_s);
+    m_prompter->fileNames.enqueue(path);
+    QTest::keyClick(w->grid(), Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(doc->fileName(), path);
+    QTest::keyClick(w->grid(), Qt::Key_Home, Qt::ControlModifier);
+    QCOMPARE(doc->recNo(), 1);
+    QTest::keyClick(w->grid(), Qt::Key_End, Qt::ControlModifier);
+    QCOMPARE(doc->recNo(), 3);
+    QTest::keyClick(w->grid(), Qt::Key_F, Qt::ControlModifier);
+    QTRY_VERIFY(w->findDialog() && w->findDialog()->isVisible());
+    w->findDialog()->hide();
+    QTest::keyClick(w->grid(), Qt::Key_N, Qt::ControlModifier);
+    QCOMPARE(doc->fileName(), VedazDocument::NewName);
+    QCOMPARE(doc->recordCount(), 0);
+}
+
+void TstMainWindow::titleNamesTheDocument()
+{
+    start();
+    m_prompter->fileNames.enqueue(m_dir->filePath(u"Вент.sxml"_s));
+    w->saveAs();
+    QCOMPARE(w->windowTitle(), u"Вент.sxml — RANVEKO - Подготовка спецификации"_s);
+    addLines({u"a"_s});
+    QCOMPARE(w->windowTitle(), u"*Вент.sxml — RANVEKO - Подготовка спецификации"_s);
+    w->quickSave();
+    QCOMPARE(w->windowTitle(), u"ranveko_vedaz_Kopiay.sxml — RANVEKO - Подготовка спецификации"_s);
+}
+
+void TstMainWindow::placedInsideTheScreen()
+{
+    start();
+    const QRect area = w->screen()->availableGeometry();
+    QVERIFY2(area.contains(w->geometry()), qPrintable(u"%1,%2 %3x%4"_s.arg(w->x()).arg(w->y()).arg(w->width()).arg(w->height())));
+    QVERIFY(w->statusBar()->isVisible());
+}
+
+void TstMainWindow::exportSaysWhereTheDrawingIs()
+{
+    start();
+    addLines({u"a"_s});
+    w->document().path_vedaz = m_dir->path() + u'/';
+    w->action(u"a4KnAct"_s)->trigger();
+    QTRY_VERIFY(w->findChild<Notification *>() != nullptr);
+    QVERIFY(w->findChild<Notification *>()->text().contains(u"vedaz1.dxf"_s));
+    m_desktop.refuse = true;
+    w->action(u"a3Act"_s)->trigger();
+    QCOMPARE(m_prompter->shown.last().kind, u"notice"_s);
+    QVERIFY(m_prompter->shown.last().text.contains(QDir::toNativeSeparators(m_dir->filePath(u"vedaz2.dxf"_s))));
 }
 
 QTEST_MAIN(TstMainWindow)

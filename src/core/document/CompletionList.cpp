@@ -1,11 +1,5 @@
 #include "CompletionList.h"
 
-CompletionList &CompletionList::shared()
-{
-    static CompletionList list;
-    return list;
-}
-
 void CompletionList::add(const QString &value)
 {
     if (!value.isEmpty() && !m_entries.contains(value))

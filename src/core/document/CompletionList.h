@@ -2,12 +2,11 @@
 
 #include <QStringList>
 
-// Earlier entries of the grid's cells, offered while typing: one list for
-// every column, for the run of the program.
+// Earlier entries of a grid's text cells, offered while typing: one list for
+// all its text columns, for the life of its window.
 class CompletionList
 {
 public:
-    static CompletionList &shared();
     void add(const QString &value);
     // The first earlier entry that begins with `typed`, letter case ignored;
     // empty when there is none.

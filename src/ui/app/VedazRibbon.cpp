@@ -1,124 +1,165 @@
 #include "unVedaz.h"
 
 #include "data/unDm.h"
-#include "shell/Registry.h"
+#include "document/Grouping.h"
 #include "shell/Styles.h"
-#include "widgets/ColorSelector.h"
+#include "widgets/DataGrid.h"
 #include "widgets/Prompter.h"
+#include "widgets/QuickSearchBar.h"
 #include "widgets/Ribbon.h"
 
 #include <QAction>
 #include <QComboBox>
-#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QSpinBox>
-#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
-// The ribbon, the application menu and the quick-access bar of the main
-// window, laid out as the user sees them. Commands are connected elsewhere;
-// a control whose command does not exist yet stays disabled.
+// The ribbon, the quick-access bar and the application menu of the main
+// window, built from tables of items in the order the user sees them.
+
+namespace {
+
+QString text(const char16_t *s)
+{
+    return s ? QString::fromUtf16(s) : QString();
+}
+
+} // namespace
+
+QAction *TVedazFr::addItem(const Item &item)
+{
+    auto *a = new QAction(text(item.caption), this);
+    a->setObjectName(text(item.name));
+    a->setIcon(style()->standardIcon(item.icon));
+    const QString title = text(item.hintTitle);
+    Ribbon::setHint(a, title.isEmpty() ? a->text() : title, text(item.hintText));
+    if (!item.shortcut.isEmpty()) {
+        a->setShortcut(item.shortcut);
+        a->setShortcutContext(Qt::WindowShortcut);
+    }
+    if (item.run) {
+        connect(a, &QAction::triggered, this, [this, run = item.run, typed = item.typed] { runCommand(run, typed); });
+    } else {
+        a->setEnabled(false); // its window is not part of the program yet
+    }
+    addAction(a); // shortcuts work with the menu closed
+    return a;
+}
+
+void TVedazFr::addItems(RibbonGroup *group, const QList<Item> &items)
+{
+    for (const Item &item : items) {
+        QAction *a = addItem(item);
+        if (item.size == Item::Large)
+            group->addLarge(a);
+        else if (item.size == Item::Small)
+            group->addSmall(a);
+    }
+}
+
+void TVedazFr::runCommand(const std::function<void()> &command, Item::Typed typed)
+{
+    if (typed == Item::Commit && !commitPending())
+        return;
+    m_prompter.run(this, command);
+}
 
 void TVedazFr::buildRibbon()
 {
-    QStyle *st = style();
-    auto icon = [st](QStyle::StandardPixmap p) { return st->standardIcon(p); };
-    // enabled when its command is connected
-    auto unwired = [](QAction *a) { a->setEnabled(false); return a; };
-
     const int file = m_ribbon->addTab(u"Файл"_s);
     const int exportTab = m_ribbon->addTab(u"Экспорт"_s);
-    const int settings = m_ribbon->addTab(u"Настройка"_s);
-    Q_UNUSED(settings);
+    m_ribbon->addTab(u"Настройка"_s);
+    buildFileTab(file);
+    buildExportTab(exportTab);
+    buildSettingsPage();
+    buildQuickAccess();
+    buildApplicationMenu();
+}
 
-    RibbonGroup *g = m_ribbon->addGroup(file, u"Буфер"_s, u"Функции буфера обмена"_s,
-                                        u"Функции копирования, вырезания и вставки ... "_s);
-    QAction *paste = unwired(makeAction(u"actPaste"_s, u"Вставить"_s, u"из буфера обмена"_s));
-    paste->setIcon(icon(QStyle::SP_DialogApplyButton));
-    g->addLarge(paste);
-    g->addSmall(unwired(makeAction(u"actCut"_s, u"Вырезать"_s)))->defaultAction()->setIcon(icon(QStyle::SP_DialogDiscardButton));
-    g->addSmall(unwired(makeAction(u"actCopy"_s, u"Копировать"_s)))->defaultAction()->setIcon(icon(QStyle::SP_FileDialogContentsView));
-
-    g = m_ribbon->addGroup(file, u"Редактирование"_s, u"Кнопки и инструменты для редактирования"_s);
-    struct Item { const char16_t *name, *caption, *title, *text; QStyle::StandardPixmap icon; };
-    const Item editItems[] = {
-        {u"actAdd", u"Добавить", u"запись в конец базы", u"", QStyle::SP_FileIcon},
-        {u"actInsert", u"Вставить", u"запись в указанное место", u"", QStyle::SP_FileDialogNewFolder},
-        {u"actDelete", u"Удалить", u"выделенную запись", u"", QStyle::SP_TrashIcon},
+QList<TVedazFr::Item> TVedazFr::lineItems()
+{
+    Table &t = *m_dm.CDSVedaz;
+    return {
+        {u"actPaste", u"Вставить", u"из буфера обмена", nullptr, QStyle::SP_DialogApplyButton, Item::Large,
+         [this, &t] { LineCommands::paste(t, m_buffer); }},
+        {u"actCut", u"Вырезать", nullptr, nullptr, QStyle::SP_DialogDiscardButton, Item::Small,
+         [this, &t] { LineCommands::cut(t, m_buffer); }},
+        {u"actCopy", u"Копировать", nullptr, nullptr, QStyle::SP_FileDialogContentsView, Item::Small,
+         [this, &t] { LineCommands::copy(t, m_buffer); }},
     };
-    for (const Item &it : editItems) {
-        QAction *a = unwired(makeAction(QStringView(it.name).toString(), QStringView(it.caption).toString(), QStringView(it.title).toString(), QStringView(it.text).toString()));
-        a->setIcon(icon(it.icon));
-        g->addLarge(a);
-    }
-    QAction *down = unwired(makeAction(u"actMoveDown"_s, QString(), u"Перемещение"_s, u"записи на одну позицию ниже"_s));
-    down->setIcon(icon(QStyle::SP_ArrowDown));
-    g->addSmall(down);
-    QAction *up = unwired(makeAction(u"actMoveUp"_s, QString(), u"Перемещение"_s, u"записи на одну позицию выше"_s));
-    up->setIcon(icon(QStyle::SP_ArrowUp));
-    g->addSmall(up);
-    QAction *show = unwired(makeAction(u"actShowSearch"_s, u"Показать"_s, u"Показать панель быстрого поиска"_s));
-    show->setIcon(icon(QStyle::SP_FileDialogDetailedView));
-    g->addSmall(show);
-    QAction *sort = unwired(makeAction(u"actSort"_s, u"Сортировка"_s, u"Сортировка"_s, u"по возрастанию"_s));
-    sort->setIcon(icon(QStyle::SP_ToolBarVerticalExtensionButton));
+}
+
+void TVedazFr::buildFileTab(int tab)
+{
+    Table &t = *m_dm.CDSVedaz;
+    addItems(m_ribbon->addGroup(tab, u"Буфер"_s, u"Функции буфера обмена"_s,
+                                u"Функции копирования, вырезания и вставки ... "_s),
+             lineItems());
+
+    RibbonGroup *g = m_ribbon->addGroup(tab, u"Редактирование"_s, u"Кнопки и инструменты для редактирования"_s);
+    addItems(g, {
+        {u"actAdd", u"Добавить", u"запись в конец базы", nullptr, QStyle::SP_FileIcon, Item::Large,
+         [&t] { LineCommands::add(t); }},
+        {u"actInsert", u"Вставить", u"запись в указанное место", nullptr, QStyle::SP_FileDialogNewFolder, Item::Large,
+         [&t] { LineCommands::insert(t); }},
+        {u"actDelete", u"Удалить", u"выделенную запись", nullptr, QStyle::SP_TrashIcon, Item::Large,
+         [&t] { LineCommands::remove(t); }},
+        {u"actMoveDown", nullptr, u"Перемещение", u"записи на одну позицию ниже", QStyle::SP_ArrowDown, Item::Small,
+         [this, &t] { LineCommands::moveDown(t, m_buffer); }},
+        {u"actMoveUp", nullptr, u"Перемещение", u"записи на одну позицию выше", QStyle::SP_ArrowUp, Item::Small,
+         [this, &t] { LineCommands::moveUp(t, m_buffer); }},
+        {u"actShowSearch", u"Показать", u"Показать панель быстрого поиска", nullptr,
+         QStyle::SP_FileDialogDetailedView, Item::Small, [this] { m_quickSearch->open(); }, Item::Keep},
+    });
+    QAction *sort = addItem({u"actSort", u"Сортировка", u"Сортировка", u"по возрастанию",
+                             QStyle::SP_ToolBarVerticalExtensionButton, Item::Large, [this] { sortBy(u"Name"_s); }});
     m_sortButton = g->addLarge(sort);
 
-    g = m_ribbon->addGroup(file, u"Блоки"_s);
-    auto *filtEdit = new QLineEdit;
-    filtEdit->setObjectName(u"FiltEdit"_s);
-    filtEdit->setFixedWidth(120);
-    filtEdit->setEnabled(false);
-    g->addWidget(filtEdit);
-    QAction *group = unwired(makeAction(u"actGroup"_s, u"Группировка"_s,
-                                      u"Будет произведена выборка всех записей имеющих данное значение"_s));
-    group->setIcon(icon(QStyle::SP_FileDialogListView));
-    g->addSmall(group);
-    QAction *ungroup = unwired(makeAction(u"actUngroup"_s, u"Отмена группировки"_s, u"отменить действие групировки"_s));
-    ungroup->setIcon(icon(QStyle::SP_DialogResetButton));
-    g->addSmall(ungroup);
-    QAction *blocks = unwired(makeAction(u"actBlocks"_s, u"Блоки"_s));
-    blocks->setIcon(icon(QStyle::SP_DirIcon));
-    g->addLarge(blocks);
+    g = m_ribbon->addGroup(tab, u"Блоки"_s);
+    FiltEdit = new QLineEdit;
+    FiltEdit->setObjectName(u"FiltEdit"_s);
+    FiltEdit->setFixedWidth(120);
+    g->addWidget(FiltEdit);
+    addItems(g, {
+        {u"actGroup", u"Группировка", u"Будет произведена выборка всех записей имеющих данное значение", nullptr,
+         QStyle::SP_FileDialogListView, Item::Small, [this, &t] { Grouping::regroup(t, filtr, FiltEdit->text()); }},
+        {u"actUngroup", u"Отмена группировки", u"отменить действие групировки", nullptr, QStyle::SP_DialogResetButton,
+         Item::Small, [&t] { Grouping::lift(t); }},
+        {u"actBlocks", u"Блоки", nullptr, nullptr, QStyle::SP_DirIcon, Item::Large, {}},
+    });
 
-    g = m_ribbon->addGroup(file, u"Навигация"_s);
-    QAction *last = unwired(makeAction(u"actLast"_s, u"Переход"_s, u"Переход"_s, u"на последнюю запись"_s));
-    last->setIcon(icon(QStyle::SP_MediaSkipForward));
-    g->addSmall(last);
-    QAction *first = unwired(makeAction(u"actFirst"_s, u"Переход "_s, u"Переход "_s, u"на первую запись"_s));
-    first->setIcon(icon(QStyle::SP_MediaSkipBackward));
-    g->addSmall(first);
-    QAction *find = unwired(makeAction(u"actFind"_s, u"Поиск"_s, u"Расширенный"_s, u"поиск"_s));
-    find->setIcon(icon(QStyle::SP_FileDialogContentsView));
-    g->addLarge(find);
+    addItems(m_ribbon->addGroup(tab, u"Навигация"_s), {
+        {u"actLast", u"Переход", u"Переход", u"на последнюю запись", QStyle::SP_MediaSkipForward, Item::Small,
+         [&t] { t.last(); }, Item::Commit, QKeySequence(Qt::CTRL | Qt::Key_End)},
+        {u"actFirst", u"Переход ", u"Переход ", u"на первую запись", QStyle::SP_MediaSkipBackward, Item::Small,
+         [&t] { t.first(); }, Item::Commit, QKeySequence(Qt::CTRL | Qt::Key_Home)},
+        {u"actFind", u"Поиск", u"Расширенный", u"поиск", QStyle::SP_FileDialogContentsView, Item::Large,
+         [this] { showFind(); }, Item::Commit, QKeySequence::Find},
+    });
+    addItem({u"actFindNext", u"Найти далее", nullptr, nullptr, QStyle::SP_FileDialogContentsView, Item::MenuOnly,
+             [this] { findNext(); }, Item::Commit, QKeySequence::FindNext});
 
-    g = m_ribbon->addGroup(file, u"Импорт"_s, u"Загрузить данные из файла обмена миравела"_s);
-    QAction *imp = unwired(makeAction(u"actImport"_s, u"Импорт Файла обмена"_s, u"Импорт"_s,
-                                    u"Добавить из файла обмена Миравела"_s));
-    imp->setIcon(icon(QStyle::SP_ArrowRight));
-    g->addLarge(imp);
+    addItems(m_ribbon->addGroup(tab, u"Импорт"_s, u"Загрузить данные из файла обмена миравела"_s), {
+        {u"actImport", u"Импорт Файла обмена", u"Импорт", u"Добавить из файла обмена Миравела", QStyle::SP_ArrowRight,
+         Item::Large, {}},
+    });
+    addItems(m_ribbon->addGroup(tab, u"Открыть базу спецификации"_s), {
+        {u"actBase", u"Открыть Базу Спец.", nullptr, nullptr, QStyle::SP_DriveHDIcon, Item::Large, {}},
+    });
+    addItems(m_ribbon->addGroup(tab, u"Инструменты"_s), {
+        {u"actCategories", u"Категории", nullptr, nullptr, QStyle::SP_DirOpenIcon, Item::Large, {}},
+        {u"actTemplates", u"Шаблоны", nullptr, nullptr, QStyle::SP_FileDialogStart, Item::Large, {}},
+    });
 
-    g = m_ribbon->addGroup(file, u"Открыть базу спецификации"_s);
-    QAction *base = unwired(makeAction(u"actBase"_s, u"Открыть Базу Спец."_s));
-    base->setIcon(icon(QStyle::SP_DriveHDIcon));
-    g->addLarge(base);
-
-    g = m_ribbon->addGroup(file, u"Инструменты"_s);
-    QAction *kat = unwired(makeAction(u"actCategories"_s, u"Категории"_s));
-    kat->setIcon(icon(QStyle::SP_DirOpenIcon));
-    g->addLarge(kat);
-    QAction *shab = unwired(makeAction(u"actTemplates"_s, u"Шаблоны"_s));
-    shab->setIcon(icon(QStyle::SP_FileDialogStart));
-    g->addLarge(shab);
-
-    g = m_ribbon->addGroup(file, u"Стили"_s);
-    QAction *styleAct = makeAction(u"actStyle"_s, Styles::DesignedCaption, u"Стили"_s, u"изменение визуального стиля"_s);
-    styleAct->setIcon(icon(QStyle::SP_DesktopIcon));
+    g = m_ribbon->addGroup(tab, u"Стили"_s);
+    QAction *styleAct = addItem({u"actStyle", nullptr, u"Стили", u"изменение визуального стиля",
+                                 QStyle::SP_DesktopIcon, Item::Large, {}});
+    styleAct->setText(Styles::DesignedCaption);
+    styleAct->setEnabled(true);
     m_styleButton = g->addLarge(styleAct);
     auto *styleMenu = new QMenu(m_styleButton);
     styleMenu->setObjectName(u"StyleMenu"_s);
@@ -130,14 +171,17 @@ void TVedazFr::buildRibbon()
     m_styleButton->setMenu(styleMenu);
     m_styleButton->setPopupMode(QToolButton::InstantPopup);
 
-    g = m_ribbon->addGroup(file, u"Профиль"_s, u"Профиль пользователя"_s,
-                           u"Профиль пользователя, содержит индивидуальные настройки штампа"_s);
-    QAction *prof = (makeAction(u"actProfiles"_s, u"Профили"_s, u"Профиль"_s,
-                                     u"Здесь хранятся штампы пользователя, при формировании экспорта, автоматически экспортирует текущий профиль - штамп"_s));
-    prof->setIcon(icon(QStyle::SP_FileDialogInfoView));
-    g->addLarge(prof);
-    connect(prof, &QAction::triggered, this, &TVedazFr::openProfiles);
-    prof->setEnabled(true);
+    buildProfileGroup(m_ribbon->addGroup(tab, u"Профиль"_s, u"Профиль пользователя"_s,
+                                         u"Профиль пользователя, содержит индивидуальные настройки штампа"_s));
+}
+
+void TVedazFr::buildProfileGroup(RibbonGroup *g)
+{
+    addItems(g, {
+        {u"actProfiles", u"Профили", u"Профиль",
+         u"Здесь хранятся штампы пользователя, при формировании экспорта, автоматически экспортирует текущий профиль - штамп",
+         QStyle::SP_FileDialogInfoView, Item::Large, [this] { openProfiles(); }},
+    });
     auto *profBox = new QWidget;
     auto *pl = new QVBoxLayout(profBox);
     pl->setContentsMargins(0, 0, 0, 0);
@@ -168,135 +212,91 @@ void TVedazFr::buildRibbon()
         });
     });
     showProfile();
-
-    // tab "Экспорт"
-    g = m_ribbon->addGroup(exportTab, u"Экспорт"_s);
-    const Item exports[] = {
-        {u"a4KnAct", u"А4-книжка", u"Экспорт ", u"в формат DWG А4 - Книжка", QStyle::SP_FileIcon},
-        {u"a4AlAct", u"А4-альбом", u"Экспорт", u"в формат DWG А4 - альбом", QStyle::SP_FileIcon},
-        {u"a3Act", u"А3 ", u"Экспорт", u"в формат DWG А3", QStyle::SP_FileIcon},
-        {u"actPrint", u"Печать", u"Экспорт", u"более чем в десять форматов, печать ", QStyle::SP_DialogSaveButton},
-    };
-    QList<QAction *> exportActions;
-    for (const Item &it : exports) {
-        QAction *a = unwired(makeAction(QStringView(it.name).toString(), QStringView(it.caption).toString(), QStringView(it.title).toString(), QStringView(it.text).toString()));
-        a->setIcon(icon(it.icon));
-        g->addLarge(a);
-        exportActions << a;
-    }
-    buildSettingsPage();
-
-    // quick-access bar
-    QAction *undo = unwired(makeAction(u"actUndo"_s, u"Отменить"_s, u"отменить действие"_s));
-    undo->setIcon(icon(QStyle::SP_ArrowBack));
-    m_ribbon->addQuickAccess(undo);
-    QAction *redo = unwired(makeAction(u"actRedo"_s, u"Вернуть"_s));
-    redo->setIcon(icon(QStyle::SP_ArrowForward));
-    m_ribbon->addQuickAccess(redo);
-    QAction *quick = makeAction(u"actQuickSave"_s, u"Сохранение"_s);
-    quick->setIcon(icon(QStyle::SP_DialogSaveButton));
-    quick->setShortcut(QKeySequence::Save);
-    connect(quick, &QAction::triggered, this, &TVedazFr::quickSave);
-    m_ribbon->addQuickAccess(quick);
-    QAction *exit = makeAction(u"actExit"_s, u"Выход"_s);
-    exit->setIcon(icon(QStyle::SP_DialogCloseButton));
-    connect(exit, &QAction::triggered, this, &QWidget::close);
-    m_ribbon->addQuickAccess(exit);
-    QAction *above = makeAction(u"actQuickAbove"_s, u"Развернуть "_s);
-    connect(above, &QAction::triggered, this, [this] { m_ribbon->setQuickAccessBelow(false); });
-    m_ribbon->quickAccessMenu()->addAction(above);
-    QAction *below = makeAction(u"actQuickBelow"_s, u"Свернуть"_s);
-    connect(below, &QAction::triggered, this, [this] { m_ribbon->setQuickAccessBelow(true); });
-    m_ribbon->quickAccessMenu()->addAction(below);
-
-    // application menu
-    QMenu *menu = m_ribbon->applicationMenu();
-    QAction *newAct = makeAction(u"actNew"_s, u"&Новый"_s);
-    newAct->setIcon(icon(QStyle::SP_FileIcon));
-    connect(newAct, &QAction::triggered, this, &TVedazFr::newDocument);
-    QAction *openAct = makeAction(u"actOpen"_s, u"&Открыть"_s);
-    openAct->setIcon(icon(QStyle::SP_DialogOpenButton));
-    openAct->setShortcut(QKeySequence::Open);
-    connect(openAct, &QAction::triggered, this, &TVedazFr::openDocument);
-    QAction *saveAct = makeAction(u"actSave"_s, u"&Сохранить"_s);
-    saveAct->setIcon(icon(QStyle::SP_DialogSaveButton));
-    connect(saveAct, &QAction::triggered, this, &TVedazFr::quickSave);
-    QAction *saveAsAct = makeAction(u"actSaveAs"_s, u"&Сохранить как"_s);
-    saveAsAct->setIcon(icon(QStyle::SP_DialogSaveButton));
-    connect(saveAsAct, &QAction::triggered, this, &TVedazFr::saveAs);
-    menu->addAction(newAct);
-    menu->addAction(openAct);
-    menu->addAction(saveAct);
-    menu->addAction(saveAsAct);
-    menu->addSeparator();
-    menu->addAction(unwired(makeAction(u"actImportMenu"_s, u"Импорт файла обмена"_s)));
-    menu->addAction(unwired(makeAction(u"actBaseMenu"_s, u"База спецификации"_s)));
-    QMenu *exportMenu = menu->addMenu(u"Экспорт"_s);
-    exportMenu->setObjectName(u"ExportMenu"_s);
-    exportMenu->setTitle(u"Экспорт"_s);
-    exportMenu->menuAction()->setObjectName(u"actExportMenu"_s);
-    auto *exportHeader = exportMenu->addSection(u"Экспорт "_s);
-    Q_UNUSED(exportHeader);
-    for (QAction *a : std::as_const(exportActions))
-        exportMenu->addAction(a);
-    menu->addSeparator();
-    QAction *exitMenu = makeAction(u"actExitMenu"_s, u"Выход"_s);
-    exitMenu->setIcon(icon(QStyle::SP_DialogCloseButton));
-    connect(exitMenu, &QAction::triggered, this, &QWidget::close);
-    menu->addAction(exitMenu);
-    menu->addSeparator();
 }
 
-void TVedazFr::buildSettingsPage()
+void TVedazFr::buildExportTab(int tab)
 {
-    auto field = [this](const QString &name) {
-        auto *s = new QSpinBox;
-        s->setObjectName(name);
-        s->setRange(0, 9999);
-        s->setFixedWidth(64);
-        m_settingsFields << s;
-        return s;
+    const struct
+    {
+        Item item;
+        int format;
+        const char16_t *statusTip;
+    } exports[] = {
+        {{u"a4KnAct", u"А4-книжка", u"Экспорт ", u"в формат DWG А4 - Книжка", QStyle::SP_FileIcon, Item::Large,
+          [this] { SaveToDxf(1); }}, 1, u"Передать в AutoCAD (лист А4 книжка)"},
+        {{u"a4AlAct", u"А4-альбом", u"Экспорт", u"в формат DWG А4 - альбом", QStyle::SP_FileIcon, Item::Large,
+          [this] { SaveToDxf(0); }}, 0, u"Передать в AutoCAD (лист А4 альбом)"},
+        {{u"a3Act", u"А3 ", u"Экспорт", u"в формат DWG А3", QStyle::SP_FileIcon, Item::Large,
+          [this] { SaveToDxf(2); }}, 2, u"Передать в AutoCAD (лист А3)"},
+        {{u"actPrint", u"Печать", u"Экспорт", u"более чем в десять форматов, печать ", QStyle::SP_DialogSaveButton,
+          Item::Large, {}}, -1, nullptr},
     };
-    auto label = [](const QString &text, bool centred) {
-        auto *l = new QLabel(text);
-        l->setStyleSheet(u"color: #0000ff;"_s);
-        if (centred)
-            l->setAlignment(Qt::AlignCenter);
-        return l;
+    RibbonGroup *g = m_ribbon->addGroup(tab, u"Экспорт"_s);
+    for (const auto &e : exports) {
+        QAction *a = addItem(e.item);
+        if (e.format >= 0)
+            a->setData(e.format);
+        a->setStatusTip(text(e.statusTip));
+        g->addLarge(a);
+        m_exportActions << a;
+    }
+}
+
+void TVedazFr::buildQuickAccess()
+{
+    Table &t = *m_dm.CDSVedaz;
+    const QList<Item> items = {
+        {u"actUndo", u"Отменить", u"отменить действие", nullptr, QStyle::SP_ArrowBack, Item::MenuOnly,
+         [this, &t] {
+             // what is still being typed in a cell goes too
+             DBGrid1->discardEditor();
+             LineCommands::cancelEdit(t);
+         }, Item::Keep},
+        {u"actRedo", u"Вернуть", nullptr, nullptr, QStyle::SP_ArrowForward, Item::MenuOnly, {}},
+        {u"actQuickSave", u"Сохранение", nullptr, nullptr, QStyle::SP_DialogSaveButton, Item::MenuOnly,
+         [this] { quickSave(); }, Item::Commit, QKeySequence::Save},
+        {u"actExit", u"Выход", nullptr, nullptr, QStyle::SP_DialogCloseButton, Item::MenuOnly, [this] { close(); },
+         Item::Keep},
     };
-    auto box = [](QWidget *a, QWidget *b, QWidget *c, QWidget *d) {
-        auto *w = new QWidget;
-        auto *l = new QGridLayout(w);
-        l->setContentsMargins(2, 0, 2, 0);
-        l->setVerticalSpacing(2);
-        l->addWidget(a, 0, 0);
-        l->addWidget(b, 0, 1);
-        l->addWidget(c, 1, 0);
-        l->addWidget(d, 1, 1);
-        return w;
+    for (const Item &item : items)
+        m_ribbon->addQuickAccess(addItem(item));
+    const QList<Item> placement = {
+        {u"actQuickAbove", u"Развернуть ", nullptr, nullptr, QStyle::SP_TitleBarShadeButton, Item::MenuOnly,
+         [this] { m_ribbon->setQuickAccessBelow(false); }, Item::Keep},
+        {u"actQuickBelow", u"Свернуть", nullptr, nullptr, QStyle::SP_TitleBarUnshadeButton, Item::MenuOnly,
+         [this] { m_ribbon->setQuickAccessBelow(true); }, Item::Keep},
     };
-    RibbonGroup *g = m_ribbon->addGroup(SettingsTab, u"Количество символов в одной строке"_s, u"Количество символов"_s,
-                                        u"в одной строке,  выводимой на печать"_s);
-    // the fields in the order the page's values are read and stored
-    QSpinBox *acad = field(u"EdKolStrACAD"_s);
-    QSpinBox *word = field(u"EdKolStrWord"_s);
-    QSpinBox *first = field(u"EdKol1List"_s);
-    QSpinBox *next = field(u"EdKol2List"_s);
-    g->addWidget(box(label(u"ACAD (графа Наименование)"_s, true), acad, label(u"MS Word (графа Наименование)"_s, true),
-                     word));
-    const QString visual = u"Установка этих параметров позволяет визуально контролировать размешение строк спецификации на листах., т.е. программа будет красить каждый лист цветом.Кол. строк на первом листе для MS Word=23 для AutoCAD(A3)= 24  Кол.строк на послед. листах для MS Word=28 для AutoCAD(A3)= 32"_s;
-    g = m_ribbon->addGroup(SettingsTab, u"Настройка визуальных параметров"_s, visual, visual);
-    g->addWidget(box(label(u"Количество строк на первом листе (только для окрашивания)"_s, false), first,
-                     label(u"Количество строк на последующих листах (только для окрашивания)"_s, false), next));
-    g = m_ribbon->addGroup(SettingsTab, u"Настройка цвета четных, нечетных листов"_s, u"Настройка"_s,
-                           u"Настройка цвета четных, и нечетных листов спецификации"_s);
-    m_color1 = new ColorSelector(m_prompter);
-    m_color1->setObjectName(u"ColorSelector1"_s);
-    Ribbon::setHint(m_color1, u"Цвет НЕ четных листов (1,3,5..)"_s);
-    m_color2 = new ColorSelector(m_prompter);
-    m_color2->setObjectName(u"ColorSelector2"_s);
-    Ribbon::setHint(m_color2, u"Цвет четных листов (2,4,6..)"_s);
-    g->addWidget(box(label(u"Четные"_s, true), label(u"Нечетные"_s, true), m_color1, m_color2));
-    for (ColorSelector *c : {m_color1, m_color2})
-        connect(c, &ColorSelector::colorChosen, this, &TVedazFr::colorChosen);
+    for (const Item &item : placement)
+        m_ribbon->quickAccessMenu()->addAction(addItem(item));
+}
+
+void TVedazFr::buildApplicationMenu()
+{
+    const QList<Item> files = {
+        {u"actNew", u"&Новый", nullptr, nullptr, QStyle::SP_FileIcon, Item::MenuOnly, [this] { newDocument(); },
+         Item::Commit, QKeySequence::New},
+        {u"actOpen", u"&Открыть", nullptr, nullptr, QStyle::SP_DialogOpenButton, Item::MenuOnly,
+         [this] { openDocument(); }, Item::Commit, QKeySequence::Open},
+        {u"actSave", u"&Сохранить", nullptr, nullptr, QStyle::SP_DialogSaveButton, Item::MenuOnly,
+         [this] { quickSave(); }},
+        {u"actSaveAs", u"&Сохранить как", nullptr, nullptr, QStyle::SP_DialogSaveButton, Item::MenuOnly,
+         [this] { saveAs(); }, Item::Commit, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)},
+    };
+    QMenu *menu = m_ribbon->applicationMenu();
+    for (const Item &item : files)
+        menu->addAction(addItem(item));
+    menu->addSeparator();
+    menu->addAction(addItem({u"actImportMenu", u"Импорт файла обмена", nullptr, nullptr, QStyle::SP_ArrowRight,
+                             Item::MenuOnly, {}}));
+    menu->addAction(addItem({u"actBaseMenu", u"База спецификации", nullptr, nullptr, QStyle::SP_DriveHDIcon,
+                             Item::MenuOnly, {}}));
+    QMenu *exportMenu = menu->addMenu(u"Экспорт"_s);
+    exportMenu->setObjectName(u"ExportMenu"_s);
+    exportMenu->menuAction()->setObjectName(u"actExportMenu"_s);
+    exportMenu->addSection(u"Экспорт "_s);
+    exportMenu->addActions(m_exportActions);
+    menu->addSeparator();
+    menu->addAction(addItem({u"actExitMenu", u"Выход", nullptr, nullptr, QStyle::SP_DialogCloseButton, Item::MenuOnly,
+                             [this] { close(); }, Item::Keep}));
+    menu->addSeparator();
 }

@@ -13,12 +13,68 @@
 #include "widgets/Ribbon.h"
 
 #include <QAction>
+#include <QGridLayout>
+#include <QLabel>
 #include <QSpinBox>
 #include <QToolButton>
 
 using namespace Qt::StringLiterals;
 
 // The settings page, the styles and the profile windows of the main window.
+
+void TVedazFr::buildSettingsPage()
+{
+    auto field = [this](const QString &name) {
+        auto *s = new QSpinBox;
+        s->setObjectName(name);
+        s->setRange(0, 9999);
+        s->setFixedWidth(64);
+        m_settingsFields << s;
+        return s;
+    };
+    auto label = [](const QString &text, bool centred) {
+        auto *l = new QLabel(text);
+        l->setProperty("accent", true); // the look colours it
+        if (centred)
+            l->setAlignment(Qt::AlignCenter);
+        return l;
+    };
+    auto box = [](QWidget *a, QWidget *b, QWidget *c, QWidget *d) {
+        auto *w = new QWidget;
+        auto *l = new QGridLayout(w);
+        l->setContentsMargins(2, 0, 2, 0);
+        l->setVerticalSpacing(2);
+        l->addWidget(a, 0, 0);
+        l->addWidget(b, 0, 1);
+        l->addWidget(c, 1, 0);
+        l->addWidget(d, 1, 1);
+        return w;
+    };
+    RibbonGroup *g = m_ribbon->addGroup(SettingsTab, u"Количество символов в одной строке"_s, u"Количество символов"_s,
+                                        u"в одной строке,  выводимой на печать"_s);
+    // the fields in the order the page's values are read and stored
+    QSpinBox *acad = field(u"EdKolStrACAD"_s);
+    QSpinBox *word = field(u"EdKolStrWord"_s);
+    QSpinBox *first = field(u"EdKol1List"_s);
+    QSpinBox *next = field(u"EdKol2List"_s);
+    g->addWidget(box(label(u"ACAD (графа Наименование)"_s, true), acad, label(u"MS Word (графа Наименование)"_s, true),
+                     word));
+    const QString visual = u"Установка этих параметров позволяет визуально контролировать размешение строк спецификации на листах., т.е. программа будет красить каждый лист цветом.Кол. строк на первом листе для MS Word=23 для AutoCAD(A3)= 24  Кол.строк на послед. листах для MS Word=28 для AutoCAD(A3)= 32"_s;
+    g = m_ribbon->addGroup(SettingsTab, u"Настройка визуальных параметров"_s, visual, visual);
+    g->addWidget(box(label(u"Количество строк на первом листе (только для окрашивания)"_s, false), first,
+                     label(u"Количество строк на последующих листах (только для окрашивания)"_s, false), next));
+    g = m_ribbon->addGroup(SettingsTab, u"Настройка цвета четных, нечетных листов"_s, u"Настройка"_s,
+                           u"Настройка цвета четных, и нечетных листов спецификации"_s);
+    m_color1 = new ColorSelector(m_prompter);
+    m_color1->setObjectName(u"ColorSelector1"_s);
+    Ribbon::setHint(m_color1, u"Цвет НЕ четных листов (1,3,5..)"_s);
+    m_color2 = new ColorSelector(m_prompter);
+    m_color2->setObjectName(u"ColorSelector2"_s);
+    Ribbon::setHint(m_color2, u"Цвет четных листов (2,4,6..)"_s);
+    g->addWidget(box(label(u"Четные"_s, true), label(u"Нечетные"_s, true), m_color1, m_color2));
+    for (ColorSelector *c : {m_color1, m_color2})
+        connect(c, &ColorSelector::colorChosen, this, &TVedazFr::colorChosen);
+}
 
 void TVedazFr::fillSettingsPage()
 {
@@ -75,6 +131,7 @@ void TVedazFr::chooseStyle(int number)
 
 TProfFrm *TVedazFr::openProfiles()
 {
+    commitPending();
     auto *w = new TProfFrm(*m_dm.CDSShtamp, m_store, m_folders, m_prompter, this);
     w->setAttribute(Qt::WA_DeleteOnClose);
     w->show();

@@ -1,6 +1,7 @@
 #include "unVedaz.h"
 
 #include "data/unDm.h"
+#include "profiles/unProf.h"
 #include "profiles/Profiles.h"
 #include "shell/Folders.h"
 #include "shell/Registry.h"
@@ -17,6 +18,8 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -51,14 +54,14 @@ FileDialogRequest specDialog(const QString &title, const QString &fileName, cons
 QList<GridColumn> vedazColumns()
 {
     return {
-        {u"NRec"_s, u"№"_s, Qt::AlignRight, 15, 0},
+        {u"NRec"_s, u"№"_s, Qt::AlignRight, 15, 0, false},
         {u"Name"_s, u"Наименование и техническая характеристика"_s, Qt::AlignLeft, 272, 200},
         {u"Tip"_s, u"Тип, марка"_s, Qt::AlignLeft, 118, 100},
         {u"Cod"_s, u"Код оборудования"_s, Qt::AlignLeft, 135, 30},
         {u"Zavod"_s, u"Завод изготовитель"_s, Qt::AlignLeft, 23, 100},
         {u"EdIzm"_s, u"Ед. измерения"_s, Qt::AlignLeft, 23, 10},
-        {u"Kolvo"_s, u"Кол-во"_s, Qt::AlignRight, 23, 0},
-        {u"MassaEd"_s, u"Масса ед. кг."_s, Qt::AlignRight, 356, 0},
+        {u"Kolvo"_s, u"Кол-во"_s, Qt::AlignRight, 23, 0, false},
+        {u"MassaEd"_s, u"Масса ед. кг."_s, Qt::AlignRight, 356, 0, false},
         {u"Prim"_s, u"Примечание"_s, Qt::AlignLeft, 229, 100},
     };
 }
@@ -81,6 +84,7 @@ TVedazFr::TVedazFr(TDM &dm, SettingsStore &store, Folders &folders, Prompter &pr
     layout->addWidget(m_ribbon);
     DBGrid1 = new DataGrid(*dm.CDSVedaz, vedazColumns(), u"GridSpech"_s, central);
     DBGrid1->setObjectName(u"DBGrid1"_s);
+    DBGrid1->setCompletion(&m_completion);
     layout->addWidget(DBGrid1, 1);
     m_quickSearch = new QuickSearchBar(DBGrid1, central);
     layout->addWidget(m_quickSearch);
@@ -88,12 +92,17 @@ TVedazFr::TVedazFr(TDM &dm, SettingsStore &store, Folders &folders, Prompter &pr
     buildRibbon();
     buildStatusBar();
     connectEditing();
-    connectExport();
 
     connect(DBGrid1->tableModel(), &TableModel::editFailed, this,
             [this](const QString &message) { m_prompter.error(this, message); });
     DBGrid1->tableModel()->setRowBrush([this](int row) { return rowBrush(row); });
+    // the status line and the title follow the table whatever changed it
     connect(dm.CDSVedaz, &Table::currentChanged, this, &TVedazFr::refreshStatus);
+    connect(dm.CDSVedaz, &Table::reset, this, &TVedazFr::refreshStatus);
+    connect(dm.CDSVedaz, &Table::rowInserted, this, &TVedazFr::refreshStatus);
+    connect(dm.CDSVedaz, &Table::rowRemoved, this, &TVedazFr::refreshStatus);
+    connect(dm.CDSVedaz, &Table::rowChanged, this, &TVedazFr::refreshStatus);
+    connect(dm.CDSVedaz, &Table::stateChanged, this, &TVedazFr::refreshStatus);
 
     runCreationSteps();
 }
@@ -101,15 +110,6 @@ TVedazFr::TVedazFr(TDM &dm, SettingsStore &store, Folders &folders, Prompter &pr
 TVedazFr::~TVedazFr()
 {
     m_prompter.run(this, [this] { DBGrid1->saveWidths(m_store); });
-}
-
-QAction *TVedazFr::makeAction(const QString &name, const QString &caption, const QString &hintTitle,
-                              const QString &hintText)
-{
-    auto *a = new QAction(caption, this);
-    a->setObjectName(name);
-    Ribbon::setHint(a, hintTitle.isEmpty() ? caption : hintTitle, hintText);
-    return a;
 }
 
 QAction *TVedazFr::action(const QString &objectName) const
@@ -147,12 +147,34 @@ QString TVedazFr::statusText(int panel) const
 
 void TVedazFr::refreshStatus()
 {
+    updateTitle();
     const Table &t = *m_dm.CDSVedaz;
     if (!t.isActive())
         return;
     m_panels[0]->setText(u"Запись № "_s + QString::number(t.recNo()));
     m_panels[1]->setText(u"Всего записей:"_s + QString::number(t.recordCount()));
     m_panels[2]->setText(u"Изменений:"_s + QString::number(t.changeCount()));
+}
+
+// The document's name in the title, so a quick save's target is never a
+// surprise; "*" while something is not saved.
+void TVedazFr::updateTitle()
+{
+    const Table &t = *m_dm.CDSVedaz;
+    const QString name = QFileInfo(t.fileName()).fileName();
+    const bool dirty =
+        t.isActive() && (t.changeCount() > 0 || (t.state() != Table::State::Browse && t.isModified()));
+    setWindowTitle((dirty ? u"*"_s : QString()) + (name.isEmpty() ? QString() : name + u" — "_s) + Title);
+}
+
+bool TVedazFr::commitPending()
+{
+    DBGrid1->commitEditor();
+    Table &t = *m_dm.CDSVedaz;
+    return m_prompter.run(this, [&t] {
+        if (t.isActive())
+            t.checkBrowseMode();
+    });
 }
 
 QVariant TVedazFr::rowBrush(int row) const
@@ -177,16 +199,15 @@ void TVedazFr::Shapka()
 
 void TVedazFr::runCreationSteps()
 {
-    // 1: the user data folder (computing the per-user folder creates it)
+    // computing the per-user folder creates it
     if (!m_prompter.run(this, [this] { m_folders.userDataFolder(); }))
         return;
     Shapka();
     m_doc.FilName = VedazDocument::DefaultFilName;
     m_prompter.run(this, [this] { DBGrid1->restoreWidths(m_store); });
-    // 4: a failed lookup leaves the profile table closed; the steps after it
-    // do not depend on it, so they still run and the rows keep their colours.
+    // A failed lookup leaves the profile table closed; what follows does not
+    // depend on it, so it still runs and the rows keep their colours.
     m_prompter.run(this, [this] { Profiles::open(*m_dm.CDSShtamp, m_folders); });
-    // 5 to 7: the colours and counts, the settings page, the style
     if (!m_prompter.run(this, [this] { m_doc.LoadColor(); }))
         return;
     if (!m_prompter.run(this, [this] { fillSettingsPage(); }))
@@ -197,12 +218,28 @@ void TVedazFr::runCreationSteps()
     });
 }
 
+// The designed size and place (the screen's width less 200, 647 high, at
+// 300, 263), moved and shrunk where they would leave the screen's free area.
 void TVedazFr::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
-    const QRect screen = (this->screen() ? this->screen() : QGuiApplication::primaryScreen())->geometry();
-    resize(screen.width() - 200, 647);
-    move(300, 263);
+    if (event->spontaneous())
+        return;
+    const QScreen *s = screen() ? screen() : QGuiApplication::primaryScreen();
+    const QRect area = s->availableGeometry();
+    // the frame is known once the window manager has framed the window
+    const QMargins frame = frameGeometry().isValid() && frameGeometry() != geometry()
+                               ? QMargins(geometry().left() - frameGeometry().left(),
+                                          geometry().top() - frameGeometry().top(),
+                                          frameGeometry().right() - geometry().right(),
+                                          frameGeometry().bottom() - geometry().bottom())
+                               : QMargins();
+    const int width = std::min(s->geometry().width() - 200, area.width() - frame.left() - frame.right());
+    const int height = std::min(647, area.height() - frame.top() - frame.bottom());
+    resize(std::max(width, 200), std::max(height, 200));
+    const int left = std::clamp(300, area.left(), std::max(area.left(), area.right() + 1 - width - frame.left() - frame.right()));
+    const int top = std::clamp(263, area.top(), std::max(area.top(), area.bottom() + 1 - height - frame.top() - frame.bottom()));
+    move(left, top);
 }
 
 bool TVedazFr::closeQuestionSave()
@@ -227,14 +264,15 @@ bool TVedazFr::keepUnboundLines()
 
 void TVedazFr::newDocument()
 {
-    if (!keepUnboundLines())
+    if (!commitPending() || !keepUnboundLines())
         return;
     m_prompter.run(this, [this] { m_doc.newDocument(); });
+    refreshStatus();
 }
 
 void TVedazFr::openDocument()
 {
-    if (!keepUnboundLines())
+    if (!commitPending() || !keepUnboundLines())
         return;
     m_prompter.run(this, [this] {
         const QString folder = m_folders.objectsFolder();
@@ -245,10 +283,24 @@ void TVedazFr::openDocument()
             return;
         m_doc.open(path, folder);
     });
+    refreshStatus();
+}
+
+void TVedazFr::openFile(const QString &path)
+{
+    if (!commitPending() || !keepUnboundLines())
+        return;
+    m_prompter.run(this, [this, &path] {
+        const QFileInfo file(path);
+        m_doc.open(file.absoluteFilePath(), file.absolutePath() + QDir::separator());
+    });
+    refreshStatus();
 }
 
 void TVedazFr::saveAs()
 {
+    if (!commitPending())
+        return;
     m_prompter.run(this, [this] {
         const QString folder = m_folders.objectsFolder();
         m_saveDialogDir = folder;
@@ -263,37 +315,47 @@ void TVedazFr::saveAs()
 
 void TVedazFr::quickSave()
 {
+    if (!commitPending())
+        return;
     const bool ok = m_prompter.run(this, [this] {
-        if (m_ribbon->currentTab() == FileTab)
-            m_doc.quickSave();
-        else if (m_ribbon->currentTab() == SettingsTab)
+        if (m_ribbon->currentTab() == SettingsTab)
             storeSettingsPage();
+        else
+            m_doc.quickSave();
         refreshStatus();
     });
     if (ok)
         Notification::show(this, Notification::savedHtml(), 3000);
 }
 
+// Every question is asked while every window is still there: first the
+// profile windows', then the document's. Cancel anywhere keeps the program
+// as it was.
 void TVedazFr::closeEvent(QCloseEvent *event)
 {
-    Table &t = *m_dm.CDSVedaz;
-    if (!m_prompter.run(this, [&t] {
-            if (t.isActive())
-                t.checkBrowseMode();
-        })) {
+    if (!commitPending()) {
         event->ignore();
         return;
     }
+    for (TProfFrm *p : findChildren<TProfFrm *>()) {
+        if (p->isVisible() && !p->close()) {
+            event->ignore();
+            return;
+        }
+    }
     if (!m_doc.hasUnsavedChanges()) {
         event->accept();
+        Q_EMIT closing();
         return;
     }
     // a cancelled save dialog keeps the window and the lines
     const bool close = m_prompter.askBeforeLosing(
         this, u"Закрытие базы..."_s, m_doc.closeQuestionText(), [this] { return closeQuestionSave(); },
         [this] { m_doc.discardChanges(); });
-    if (close)
+    if (close) {
         event->accept();
-    else
+        Q_EMIT closing();
+    } else {
         event->ignore();
+    }
 }

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "document/CompletionList.h"
 #include "document/LineCommands.h"
 #include "document/VedazDocument.h"
 
 #include <QColor>
 #include <QMainWindow>
+#include <QStyle>
+#include <functional>
 #include <optional>
 
 class ColorSelector;
@@ -22,6 +25,7 @@ class QLineEdit;
 class QSpinBox;
 class QToolButton;
 class Ribbon;
+class RibbonGroup;
 class SettingsStore;
 class TDM;
 
@@ -48,6 +52,11 @@ public:
     const LineBuffer &lineBuffer() const { return m_buffer; }
     QString groupingColumn() const { return filtr; }
 
+    // Writes what is typed in an open cell into the table and posts the line;
+    // every command that reads, writes or leaves the document does this
+    // first. False, with the error box shown, when the table refuses the line.
+    bool commitPending();
+
     // The commands of the application menu and the quick-access bar.
     void newDocument();
     void openDocument();
@@ -62,26 +71,59 @@ public:
     // The three drawing exports; the format is the sheet format's ordinal.
     void SaveToDxf(int PaperFormat);
 
+    // A file name given on the command line, opened as Open would.
+    void openFile(const QString &path);
+
+Q_SIGNALS:
+    // The user chose to end the program and every question was answered.
+    void closing();
+
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // One command of the ribbon, the quick-access bar or the menu.
+    struct Item
+    {
+        enum Size { Large, Small, MenuOnly };
+        // Commit posts the typed text first; Keep runs on the line as it stands.
+        enum Typed { Commit, Keep };
+        const char16_t *name;
+        const char16_t *caption;
+        const char16_t *hintTitle; // the caption when empty
+        const char16_t *hintText;
+        QStyle::StandardPixmap icon;
+        Size size;
+        std::function<void()> run; // none: the command is not built yet
+        Typed typed = Commit;
+        QKeySequence shortcut = {};
+    };
+    QAction *addItem(const Item &item);
+    void addItems(RibbonGroup *group, const QList<Item> &items);
+    QList<Item> lineItems();
+    void runCommand(const std::function<void()> &command, Item::Typed typed);
+
     void runCreationSteps();
     void Shapka();
     void buildRibbon();
+    void buildFileTab(int tab);
+    void buildProfileGroup(RibbonGroup *group);
+    void buildExportTab(int tab);
+    void buildQuickAccess();
+    void buildApplicationMenu();
     void buildSettingsPage();
     void buildStatusBar();
     void connectEditing();
-    void connectExport();
     void sortBy(const QString &column);
+    void showFind();
+    void findNext();
     void chooseGroupingColumn(int row, int column);
     void applyGrouping();
     void fillSettingsPage();
     void colorChosen();
     void refreshStatus();
-    QAction *makeAction(const QString &name, const QString &caption, const QString &hintTitle = {},
-                        const QString &hintText = {});
+    void updateTitle();
     bool closeQuestionSave();
     // Before New and Open: an unbound document would lose its lines silently.
     bool keepUnboundLines();
@@ -107,6 +149,8 @@ private:
     FindDialog *m_find = nullptr;
     QLineEdit *FiltEdit = nullptr;
     LineBuffer m_buffer;
+    CompletionList m_completion;
+    QList<QAction *> m_exportActions;
     QString filtr; // the grouping column: the column of the cell clicked last
     QString m_saveDialogDir; // the start folder the last Save as gave the save dialog
     int m_StyleFrm = 11;

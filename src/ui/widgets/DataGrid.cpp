@@ -2,17 +2,24 @@
 
 #include "TableModel.h"
 #include "data/Table.h"
+#include "common/Error.h"
+#include "document/CellClipboard.h"
 #include "document/CompletionList.h"
 #include "shell/Registry.h"
 #include "shell/SettingsStore.h"
 
+#include <QApplication>
+#include <climits>
+#include <QClipboard>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QRegularExpressionValidator>
 #include <QStyledItemDelegate>
+#include <QToolTip>
 
 using namespace Qt::StringLiterals;
 
@@ -31,14 +38,22 @@ public:
             const GridColumn &c = m->columns().at(index.column());
             if (c.maxLength > 0)
                 edit->setMaxLength(c.maxLength);
-            // Complete what is typed from the earlier entries, the added part selected.
+            // A one-line editor: a pasted line break becomes the space the user sees.
+            // What is typed is completed from the earlier entries, the added part selected.
             auto typedLength = std::make_shared<qsizetype>(0);
-            connect(edit, &QLineEdit::textEdited, edit, [edit, typedLength](const QString &text) {
+            CompletionList *completion = c.completes ? m_grid->completion() : nullptr;
+            connect(edit, &QLineEdit::textEdited, edit, [edit, typedLength, completion](QString text) {
+                if (text.contains(u'\n') || text.contains(u'\r')) {
+                    const int pos = edit->cursorPosition();
+                    text.replace(u"\r\n"_s, u" "_s).replace(u'\n', u' ').replace(u'\r', u' ');
+                    edit->setText(text);
+                    edit->setCursorPosition(std::min(pos, int(text.size())));
+                }
                 const bool grew = text.size() > *typedLength;
                 *typedLength = text.size();
-                if (!grew || edit->cursorPosition() != text.size())
+                if (!completion || !grew || edit->cursorPosition() != text.size())
                     return;
-                const QString entry = CompletionList::shared().complete(text);
+                const QString entry = completion->complete(text);
                 if (entry.isEmpty())
                     return;
                 edit->setText(text + entry.mid(text.size()));
@@ -50,6 +65,14 @@ public:
             }
         }
         return w;
+    }
+
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::setModelData(editor, model, index);
+        const GridColumn &c = m_grid->tableModel()->columns().at(index.column());
+        if (c.completes && m_grid->completion())
+            m_grid->completion()->add(index.data(Qt::EditRole).toString());
     }
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
@@ -86,7 +109,7 @@ DataGrid::DataGrid(Table &table, const QList<GridColumn> &columns, const QString
     setSelectionBehavior(QAbstractItemView::SelectItems);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
-                    | QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
+                    | QAbstractItemView::AnyKeyPressed);
     setTabKeyNavigation(true);
     setWordWrap(false);
     verticalHeader()->hide();
@@ -98,7 +121,7 @@ DataGrid::DataGrid(Table &table, const QList<GridColumn> &columns, const QString
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setMinimumSectionSize(10);
     for (int i = 0; i < columns.size(); ++i)
-        setColumnWidth(i, columns[i].width);
+        setColumnWidth(i, std::max(columns[i].width, minimumWidth(columns[i].caption)));
 
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex &now, const QModelIndex &before) {
@@ -149,6 +172,75 @@ void DataGrid::followTable()
     viewport()->update();
 }
 
+int DataGrid::minimumWidth(const QString &caption) const
+{
+    // the caption's longest word and a two-digit number stay readable
+    const QFontMetrics header(horizontalHeader()->font());
+    int widest = fontMetrics().horizontalAdvance(u"99"_s);
+    for (const QString &word : caption.split(u' ', Qt::SkipEmptyParts))
+        widest = std::max(widest, header.horizontalAdvance(word));
+    return widest + 12;
+}
+
+void DataGrid::commitEditor()
+{
+    if (state() != QAbstractItemView::EditingState)
+        return;
+    if (QWidget *editor = indexWidget(currentIndex())) {
+        commitData(editor);
+        closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
+}
+
+void DataGrid::copyCells()
+{
+    const QModelIndexList cells = selectionModel()->selectedIndexes();
+    if (cells.isEmpty() && !currentIndex().isValid())
+        return;
+    int top = INT_MAX, bottom = -1, left = INT_MAX, right = -1;
+    for (const QModelIndex &i : cells.isEmpty() ? QModelIndexList{currentIndex()} : cells) {
+        top = std::min(top, i.row());
+        bottom = std::max(bottom, i.row());
+        left = std::min(left, i.column());
+        right = std::max(right, i.column());
+    }
+    QList<QStringList> rows;
+    for (int r = top; r <= bottom; ++r) {
+        QStringList row;
+        for (int c = left; c <= right; ++c)
+            row << m_model->index(r, c).data(Qt::EditRole).toString();
+        rows << row;
+    }
+    QApplication::clipboard()->setText(CellClipboard::toTsv(rows));
+}
+
+void DataGrid::pasteCells()
+{
+    const QList<QStringList> rows = CellClipboard::fromTsv(QApplication::clipboard()->text());
+    if (rows.isEmpty() || !m_table.isActive())
+        return;
+    commitEditor();
+    const QModelIndex at = currentIndex().isValid() ? currentIndex() : m_model->index(0, 0);
+    QList<int> fields;
+    for (int c = std::max(at.column(), 0); c < m_model->columnCount(); ++c)
+        fields << m_model->fieldOf(c);
+    CellClipboard::paste(m_table, std::max(at.row(), 0), fields, rows);
+}
+
+void DataGrid::clearCells()
+{
+    if (!m_table.isActive() || m_table.isEmpty())
+        return;
+    QList<int> fields;
+    for (const QModelIndex &i : selectionModel()->selectedIndexes()) {
+        if (i.row() == m_table.currentRow())
+            fields << m_model->fieldOf(i.column());
+    }
+    if (fields.isEmpty() && currentIndex().isValid())
+        fields << m_model->fieldOf(currentIndex().column());
+    CellClipboard::clear(m_table, fields);
+}
+
 void DataGrid::discardEditor()
 {
     if (state() != QAbstractItemView::EditingState)
@@ -179,6 +271,25 @@ void DataGrid::saveWidths(SettingsStore &store) const
 // grid, starts a new line; Escape drops the line's unposted edit.
 void DataGrid::keyPressEvent(QKeyEvent *event)
 {
+    if (state() != QAbstractItemView::EditingState) {
+        try {
+            if (event->matches(QKeySequence::Copy)) {
+                copyCells();
+                return;
+            }
+            if (event->matches(QKeySequence::Paste)) {
+                pasteCells();
+                return;
+            }
+            if (event->key() == Qt::Key_Delete && event->modifiers() == Qt::NoModifier) {
+                clearCells();
+                return;
+            }
+        } catch (const RanvekoError &e) {
+            Q_EMIT m_model->editFailed(e.message());
+            return;
+        }
+    }
     if (m_table.isActive() && state() != QAbstractItemView::EditingState) {
         const int rows = m_model->rowCount();
         const bool atEnd = rows == 0 || currentIndex().row() == rows - 1;
@@ -204,4 +315,33 @@ void DataGrid::keyPressEvent(QKeyEvent *event)
     QTableView::keyPressEvent(event);
     // the highlighted line follows the cursor
     viewport()->update();
+}
+
+// A click on the cell that is already current opens its editor at once:
+// waiting to tell it from a double click would let keys typed meanwhile go to
+// the grid, which opens a second editor over the first.
+void DataGrid::mousePressEvent(QMouseEvent *event)
+{
+    const QModelIndex before = currentIndex();
+    QTableView::mousePressEvent(event);
+    const QModelIndex now = indexAt(event->position().toPoint());
+    if (event->button() == Qt::LeftButton && event->modifiers() == Qt::NoModifier && now.isValid() && now == before
+        && state() != QAbstractItemView::EditingState)
+        edit(now);
+}
+
+// A cell whose text is cut shows it whole in a tooltip.
+bool DataGrid::viewportEvent(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        auto *help = static_cast<QHelpEvent *>(event);
+        const QModelIndex i = indexAt(help->pos());
+        const QString text = i.isValid() ? i.data(Qt::DisplayRole).toString() : QString();
+        if (!text.isEmpty() && fontMetrics().horizontalAdvance(text) + 8 > visualRect(i).width())
+            QToolTip::showText(help->globalPos(), text, viewport(), visualRect(i));
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    return QTableView::viewportEvent(event);
 }

@@ -2,6 +2,7 @@
 
 #include <QTableView>
 
+class CompletionList;
 class SettingsStore;
 class Table;
 class TableModel;
@@ -25,18 +26,35 @@ public:
     void saveWidths(SettingsStore &store) const;
     // Closes an open cell editor without keeping what was typed in it.
     void discardEditor();
+    // Closes an open cell editor, keeping what was typed in the line's edit.
+    void commitEditor();
+    bool isEditing() const { return state() == QAbstractItemView::EditingState; }
+    // The list the text columns complete from and add to; none by default.
+    void setCompletion(CompletionList *list) { m_completion = list; }
+    CompletionList *completion() const { return m_completion; }
+
+    // The selected rectangle as tab-separated text on the system clipboard,
+    // and such text written into the lines from the current cell on.
+    void copyCells();
+    void pasteCells();
+    // Empties the selected cells of the current line.
+    void clearCells();
 
 Q_SIGNALS:
     void cellClicked(int row, int column);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
 
 private:
     void followTable();
+    int minimumWidth(const QString &caption) const;
 
     Table &m_table;
     TableModel *m_model;
     QString m_widthsKey;
     bool m_syncing = false;
+    CompletionList *m_completion = nullptr;
 };

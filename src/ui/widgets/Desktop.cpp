@@ -4,8 +4,7 @@
 #include <QFileInfo>
 #include <QUrl>
 
-void SystemDesktop::open(const QString &path)
+bool SystemDesktop::open(const QString &path)
 {
-    // the result is not reported: with no associated program the file is still written
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()));
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()));
 }

@@ -7,11 +7,12 @@ class Desktop
 {
 public:
     virtual ~Desktop() = default;
-    virtual void open(const QString &path) = 0;
+    // False when no program took the file.
+    virtual bool open(const QString &path) = 0;
 };
 
 class SystemDesktop : public Desktop
 {
 public:
-    void open(const QString &path) override;
+    bool open(const QString &path) override;
 };

@@ -34,6 +34,11 @@ QString Notification::savedHtml()
     return u"<img src=\"info\" align=\"middle\"> <FONT color=\"#FF0000\" size=\"9\" face=\"Arial\">Успешно сохранено</FONT><b>"_s;
 }
 
+QString Notification::textHtml(const QString &text)
+{
+    return u"<img src=\"info\" align=\"middle\"> "_s + text.toHtmlEscaped();
+}
+
 Notification::Notification(QWidget *host, const QString &html) : QLabel(host)
 {
     setObjectName(u"Notification"_s);

@@ -11,6 +11,8 @@ class Notification : public QLabel
 public:
     static Notification *show(QWidget *host, const QString &html, int milliseconds = 3000);
     static QString savedHtml(); // "Успешно сохранено" with the information picture
+    // A plain message with the information picture.
+    static QString textHtml(const QString &text);
 
 private:
     Notification(QWidget *host, const QString &html);

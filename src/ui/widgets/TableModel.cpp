@@ -4,7 +4,6 @@
 
 #include <QBrush>
 #include "common/Error.h"
-#include "document/CompletionList.h"
 
 TableModel::TableModel(Table &table, QList<GridColumn> columns, QObject *parent)
     : QAbstractTableModel(parent), m_table(table), m_columns(std::move(columns))
@@ -73,7 +72,6 @@ bool TableModel::setData(const QModelIndex &index, const QVariant &value, int ro
             m_table.setRecNo(index.row() + 1);
         m_table.edit();
         m_table.setValue(field, value);
-        CompletionList::shared().add(value.toString());
     } catch (const RanvekoError &e) {
         Q_EMIT editFailed(e.message());
         return false;

@@ -12,6 +12,7 @@ struct GridColumn
     Qt::Alignment alignment = Qt::AlignLeft;
     int width = 64;      // designed width in pixels
     int maxLength = 0;   // typed length limit, 0 for none
+    bool completes = true; // offers earlier entries while typing
 };
 
 // A grid's view of a Table: the shown lines in their order, edited in place.
