@@ -20,6 +20,7 @@
 #include <QComboBox>
 #include <QApplication>
 #include <QClipboard>
+#include <QSignalSpy>
 #include <QScreen>
 #include <QStatusBar>
 #include <QFile>
@@ -75,6 +76,10 @@ private Q_SLOTS:
     void titleNamesTheDocument();
     void placedInsideTheScreen();
     void exportSaysWhereTheDrawingIs();
+    void endingAsksEveryWindowFirst_data();
+    void endingAsksEveryWindowFirst();
+    void statusLineAfterOpenUnderGrouping();
+    void columnsKeepTheirCaptionsReadable();
     void exportWritesAndOpensTheDrawing();
 
 };
@@ -829,6 +834,89 @@ void TstMainWindow::exportSaysWhereTheDrawingIs()
     w->action(u"a3Act"_s)->trigger();
     QCOMPARE(m_prompter->shown.last().kind, u"notice"_s);
     QVERIFY(m_prompter->shown.last().text.contains(QDir::toNativeSeparators(m_dir->filePath(u"vedaz2.dxf"_s))));
+}
+
+void TstMainWindow::endingAsksEveryWindowFirst_data()
+{
+    QTest::addColumn<Prompter::Answer>("answer");
+    QTest::newRow("Cancel keeps everything") << Prompter::Answer::Cancel;
+    QTest::newRow("No closes everything") << Prompter::Answer::No;
+}
+
+// A profile window holding changes is asked before the main window goes; the
+// program then ends with nothing left open, or stays exactly as it was.
+void TstMainWindow::endingAsksEveryWindowFirst()
+{
+    QFETCH(Prompter::Answer, answer);
+    useOwnProfileFile();
+    start();
+    TProfFrm *p = w->openProfiles();
+    QVERIFY(QTest::qWaitForWindowExposed(p));
+    p->findChild<QAction *>(u"actProfAdd"_s)->trigger();
+    QSignalSpy closing(w, &TVedazFr::closing);
+    m_prompter->answers.enqueue(answer);
+    const bool closed = w->close();
+    QCOMPARE(m_prompter->shown.last().caption, u"Есть изменения!!!"_s);
+    QVERIFY(m_prompter->answers.isEmpty());
+    if (answer == Prompter::Answer::Cancel) {
+        QVERIFY(!closed);
+        QVERIFY(w->isVisible());
+        QVERIFY(p->isVisible());
+        QCOMPARE(closing.count(), 0);
+    } else {
+        QVERIFY(closed);
+        QVERIFY(!w->isVisible());
+        QCOMPARE(closing.count(), 1);
+        for (QWidget *top : QApplication::topLevelWidgets())
+            QVERIFY2(!top->isVisible(), qPrintable(top->objectName()));
+    }
+}
+
+void TstMainWindow::statusLineAfterOpenUnderGrouping()
+{
+    start();
+    addLines({u"Клапан"_s, u"Решётка"_s, u"Клапан 2"_s});
+    const QString path = m_dir->filePath(u"three.sxml"_s);
+    m_prompter->fileNames.enqueue(path);
+    w->saveAs();
+    Q_EMIT w->grid()->cellClicked(0, 1);
+    w->findChild<QLineEdit *>(u"FiltEdit"_s)->setText(u"Кл"_s);
+    QCOMPARE(w->statusText(1), u"Всего записей:2"_s);
+    TableFile::write(m_dir->filePath(u"one.sxml"_s), [] {
+        Table t(u"t"_s);
+        t.setFields(Schemas::vedaz());
+        t.createDataSet();
+        t.append();
+        t.setValue(u"Name", u"Клапан"_s);
+        t.post();
+        return t.packet(false);
+    }(), TableFile::Form::Xml);
+    m_prompter->fileNames.enqueue(m_dir->filePath(u"one.sxml"_s));
+    w->openDocument();
+    QCOMPARE(doc->recordCount(), 1);
+    QCOMPARE(w->statusText(0), u"Запись № 1"_s);
+    QCOMPARE(w->statusText(1), u"Всего записей:1"_s);
+    QCOMPARE(w->statusText(2), u"Изменений:0"_s);
+}
+
+void TstMainWindow::columnsKeepTheirCaptionsReadable()
+{
+    start();
+    DataGrid *g = w->grid();
+    const QFontMetrics fm(g->horizontalHeader()->font());
+    for (int c = 0; c < g->model()->columnCount(); ++c) {
+        const QString caption = g->model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+        for (const QString &word : caption.split(u' '))
+            QVERIFY2(g->columnWidth(c) > fm.horizontalAdvance(word), qPrintable(word));
+        QVERIFY(g->columnWidth(c) > fm.horizontalAdvance(u"99"_s));
+    }
+    // a width the user set is kept as stored, however narrow
+    g->setColumnWidth(0, 12);
+    g->saveWidths(*m_store);
+    tearDown();
+    m_store->writeInteger(Registry::GridKey + u"\\GridSpech"_s, u"Col0"_s, 12);
+    start();
+    QCOMPARE(w->grid()->columnWidth(0), 12);
 }
 
 QTEST_MAIN(TstMainWindow)
