@@ -20,7 +20,9 @@
 #include <QComboBox>
 #include <QApplication>
 #include <QClipboard>
+#include <QHelpEvent>
 #include <QSignalSpy>
+#include <QToolTip>
 #include <QScreen>
 #include <QStatusBar>
 #include <QFile>
@@ -74,6 +76,7 @@ private Q_SLOTS:
     void deleteClearsTheSelectedCells();
     void keyboardShortcuts();
     void titleNamesTheDocument();
+    void cutTextShowsWholeInATooltip();
     void placedInsideTheScreen();
     void exportSaysWhereTheDrawingIs();
     void endingAsksEveryWindowFirst_data();
@@ -812,6 +815,23 @@ void TstMainWindow::titleNamesTheDocument()
     QCOMPARE(w->windowTitle(), u"*Вент.sxml — RANVEKO - Подготовка спецификации"_s);
     w->quickSave();
     QCOMPARE(w->windowTitle(), u"ranveko_vedaz_Kopiay.sxml — RANVEKO - Подготовка спецификации"_s);
+}
+
+void TstMainWindow::cutTextShowsWholeInATooltip()
+{
+    start();
+    const QString longName = u"Воздуховод Ду100 из оцинкованной стали толщиной 0,5 мм, L=1250 мм, с фланцами"_s;
+    addLines({longName, u"Кран"_s});
+    DataGrid *g = w->grid();
+    auto tipAt = [g](int row) {
+        QToolTip::hideText();
+        const QPoint at = g->visualRect(g->model()->index(row, 1)).center();
+        QHelpEvent help(QEvent::ToolTip, at, g->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(g->viewport(), &help);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    QCOMPARE(tipAt(1), QString()); // nothing is cut
+    QCOMPARE(tipAt(0), longName);
 }
 
 void TstMainWindow::placedInsideTheScreen()

@@ -46,7 +46,8 @@ public:
     QString closeQuestionText() const;
 
     void newDocument();
-    // Open step 5, after the dialog: `startFolder` is the dialog's start.
+    // Leaves the current document and opens `path`; `startFolder` (where the
+    // open dialog started) becomes the drawings' folder.
     void open(const QString &path, const QString &startFolder);
     void saveAs(const QString &path);
     QString quickSavePath() const;
