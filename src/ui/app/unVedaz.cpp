@@ -185,7 +185,7 @@ void TVedazFr::runCreationSteps()
     m_prompter.run(this, [this] { DBGrid1->restoreWidths(m_store); });
     // 4: a failed lookup leaves the profile table closed; the steps after it
     // do not depend on it, so they still run and the rows keep their colours.
-    m_prompter.run(this, [this] { Profiles::open(*m_dm.CDSShtamp, m_folders); });
+    m_prompter.run(this, [this] { Profiles::openAtStart(*m_dm.CDSShtamp, m_folders, m_store); });
     // 5 to 7: the colours and counts, the settings page, the style
     if (!m_prompter.run(this, [this] { m_doc.LoadColor(); }))
         return;
