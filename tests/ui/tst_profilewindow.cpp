@@ -10,6 +10,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QFile>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QKeySequence>
 #include <QLineEdit>
@@ -30,6 +31,7 @@ private Q_SLOTS:
     void newWindowKeepsTheProfileAndTheTypedName();
     void currentProfileSurvivesRestart_data();
     void currentProfileSurvivesRestart();
+    void titleBlockTextsFitTheirCells();
 
 private:
     QStringList namesInFile() const
@@ -253,6 +255,39 @@ void TstProfileWindow::currentProfileSurvivesRestart()
     QTEST(w->findChild<QComboBox *>(u"DBComboBox1"_s)->currentText(), "name");
     QTEST(m_app->profileWindow().grid()->currentIndex().row() + 1, "recNo");
     QVERIFY(m_prompter->errors().isEmpty());
+}
+
+void TstProfileWindow::titleBlockTextsFitTheirCells()
+{
+    useOwnProfileFile();
+    start();
+    TProfFrm *p = w->openProfiles();
+    TitleBlockEditor *block = p->titleBlock();
+    for (const QString &f : {u"Tip"_s, u"Shifr"_s, u"Nazn"_s, u"NameObj"_s, u"OrgName"_s, u"sh14"_s, u"sh24"_s, u"Date4"_s}) {
+        QLineEdit *e = block->editFor(f);
+        QVERIFY2(!e->text().isEmpty(), qPrintable(f));
+        QVERIFY2(QFontMetrics(e->font()).horizontalAdvance(e->text()) <= e->contentsRect().width() - 4, qPrintable(f));
+        QVERIFY2(e->toolTip().isEmpty(), qPrintable(f));
+    }
+    // No size holds a hundred wide letters: the whole text is the tool tip.
+    QLineEdit *org = block->editFor(u"OrgName"_s);
+    const int designed = block->editFor(u"Nazn"_s)->font().pixelSize();
+    org->selectAll();
+    QTest::keyClicks(org, QString(100, u'W'));
+    QCOMPARE(m_app->dm().CDSShtamp->text(u"OrgName"), QString(100, u'W'));
+    QCOMPARE(org->toolTip(), QString(100, u'W'));
+    QVERIFY(org->font().pixelSize() < designed);
+    org->selectAll();
+    QTest::keyClicks(org, u"OOO"_s);
+    QCOMPARE(org->font().pixelSize(), designed);
+    QVERIFY(org->toolTip().isEmpty());
+    // a height that is not a number says why it is red
+    QLineEdit *h = p->heightField(false);
+    QTest::keyClicks(h, u",1"_s);
+    QVERIFY(h->toolTip().contains(u"2,5"_s));
+    QTest::keyClick(h, Qt::Key_Backspace);
+    QTest::keyClick(h, Qt::Key_Backspace);
+    QVERIFY(h->toolTip().isEmpty());
 }
 
 QTEST_MAIN(TstProfileWindow)

@@ -28,6 +28,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+const QString NotANumberHint = u"Не является числом. Введите число, например 2,5"_s;
+
 // Text that reaches a height field all at once (pasted, dropped, composed)
 // passes the key filter character by character.
 class HeightValidator : public QValidator
@@ -129,6 +131,7 @@ QLineEdit *TProfFrm::heightEdit(const QString &field)
         const auto v = ProfileCommands::parseHeight(text);
         const bool ok = v || text.trimmed().isEmpty();
         e->setStyleSheet(ok ? QString() : u"background: #ffd6d6;"_s);
+        e->setToolTip(ok ? QString() : NotANumberHint);
         if (!ok)
             return;
         m_prompter.run(this, [this, &field, &v] {
@@ -170,6 +173,7 @@ void TProfFrm::refreshHeights()
         e->setText(v.isNull() ? QString() : QString::number(v.toDouble()).replace(u'.', u','));
         e->setValidator(filter);
         e->setStyleSheet(QString());
+        e->setToolTip(QString());
         e->setEnabled(has);
     }
 }
