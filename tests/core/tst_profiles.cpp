@@ -199,27 +199,28 @@ void TstProfiles::reloadKeepsTheCurrentProfile_data()
 {
     QTest::addColumn<QStringList>("before");
     QTest::addColumn<int>("at");
-    QTest::addColumn<QStringList>("after"); // the file as another program left it; empty: untouched
+    QTest::addColumn<bool>("replaced"); // the file replaced from outside before the reload
+    QTest::addColumn<QStringList>("after");
     QTest::addColumn<int>("recNo");
-    QTest::newRow("by position, names repeat") << QStringList{u"А"_s, u"Б"_s, u"Б"_s} << 3 << QStringList{} << 3;
-    QTest::newRow("the last of two") << QStringList{u"А"_s, u"Б"_s} << 2 << QStringList{} << 2;
-    QTest::newRow("position gone: the first") << QStringList{u"А"_s, u"Б"_s, u"В"_s} << 3 << QStringList{u"Г"_s, u"Д"_s} << 1;
-    QTest::newRow("empty file") << QStringList{u"А"_s, u"Б"_s} << 2 << QStringList{u""_s} << 0;
+    const QStringList same;
+    QTest::newRow("by position, names repeat") << QStringList{u"А"_s, u"Б"_s, u"Б"_s} << 3 << false << same << 3;
+    QTest::newRow("the last of two") << QStringList{u"А"_s, u"Б"_s} << 2 << false << same << 2;
+    QTest::newRow("position gone: the first") << QStringList{u"А"_s, u"Б"_s, u"В"_s} << 3 << true
+                                              << QStringList{u"Г"_s, u"Д"_s} << 1;
+    QTest::newRow("no profiles left") << QStringList{u"А"_s, u"Б"_s} << 2 << true << QStringList{} << 0;
 }
 
 void TstProfiles::reloadKeepsTheCurrentProfile()
 {
     QFETCH(QStringList, before);
     QFETCH(int, at);
+    QFETCH(bool, replaced);
     QFETCH(QStringList, after);
     writeProfiles(userFolder(), before);
     Profiles::reload(*m_table, *m_folders);
     m_table->setRecNo(at);
-    if (!after.isEmpty()) {
-        after.removeAll(QString());
-        m_table->close(); // nothing changed: the file is left as it is
+    if (replaced) // nothing changed here, so the reload's close leaves the new file as it is
         writeProfiles(userFolder(), after);
-    }
     Profiles::reload(*m_table, *m_folders);
     QTEST(m_table->recNo(), "recNo");
 }
