@@ -272,14 +272,21 @@ void TstProfiles::startOnTheRememberedProfile()
     QTEST(m_table->recNo(), "recNo");
     Profiles::reload(*m_table, *m_folders); // the hidden profile window start-up creates
     QTEST(m_table->recNo(), "recNo");
+    QCoreApplication::processEvents();
+    // starting moved nothing, so nothing is written
+    if (stored.typeId() == QMetaType::Int)
+        QCOMPARE(m_store->readInteger(Registry::ProgramKey, Profiles::CurProf), std::optional<qint32>(stored.toInt()));
+    else
+        QCOMPARE(remembered(), stored.toString());
 }
 
 void TstProfiles::rememberOnlyWhatChanged()
 {
     writeProfiles(userFolder(), {u"А"_s, u"Б"_s, u"Б"_s});
     Profiles::openAtStart(*m_table, *m_folders, *m_store);
+    Profiles::reload(*m_table, *m_folders);
     QCoreApplication::processEvents();
-    QVERIFY(remembered().isEmpty()); // nothing moved yet
+    QVERIFY(remembered().isEmpty()); // nothing moved yet, and a missing value is not written back
     m_table->setRecNo(3);
     QCoreApplication::processEvents();
     QCOMPARE(remembered(), u"3:Б"_s);

@@ -19,7 +19,7 @@ struct Memory
 {
     explicit Memory(SettingsStore &s) : store(s) {}
     SettingsStore &store;
-    QString written; // what the store holds, so that only a change is written
+    QString written; // the profile last remembered or restored: only a move from it is written
     bool queued = false;
 };
 
@@ -77,15 +77,19 @@ void open(Table &CDSShtamp, const Folders &folders)
 
 void openAtStart(Table &CDSShtamp, const Folders &folders, SettingsStore &store)
 {
-    auto memory = std::make_shared<Memory>(store);
+    QString stored;
     try {
-        memory->written = store.readString(Registry::ProgramKey, CurProf).value_or(QString());
+        stored = store.readString(Registry::ProgramKey, CurProf).value_or(QString());
     } catch (const RanvekoError &) {
         // a value of the wrong type is as good as none: the first profile
     }
     open(CDSShtamp, folders);
-    if (!memory->written.isEmpty())
-        CDSShtamp.setRecNo(rememberedPosition(CDSShtamp, memory->written));
+    if (!stored.isEmpty())
+        CDSShtamp.setRecNo(rememberedPosition(CDSShtamp, stored));
+    // Starting writes nothing, not even over a value that is missing or
+    // names a profile that is gone: only the user's move does.
+    auto memory = std::make_shared<Memory>(store);
+    memory->written = rememberedText(CDSShtamp);
     remember(CDSShtamp, memory);
 }
 
