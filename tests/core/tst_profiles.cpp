@@ -20,12 +20,19 @@ class TstProfiles : public QObject
 
 private Q_SLOTS:
     void init();
-    void heightKeyFilter_data();
-    void heightKeyFilter();
+    void cleanup();
+    void heightFilter_data();
+    void heightFilter();
     void duplicateCopiesTheDocumentData();
     void addThenReloadKeepsThePendingChange();
     void discardUndoesEveryChange();
     void profileInInstallFolderIsSavedThere();
+    void reloadKeepsTheCurrentProfile_data();
+    void reloadKeepsTheCurrentProfile();
+    void reloadPostsTheNameBeingTyped();
+    void startOnTheRememberedProfile_data();
+    void startOnTheRememberedProfile();
+    void rememberOnlyWhatChanged();
     void settingsPageFallbacks();
     void styleOrder();
 
@@ -36,6 +43,18 @@ private:
     std::unique_ptr<Table> m_table;
 
     QString userFolder() const { return m_dir->filePath(u"user/"_s); }
+    QStringList namesInFile() const
+    {
+        Table t(u"check"_s);
+        t.setFields(Schemas::shtamp());
+        t.setFileName(userFolder() + Profiles::FileName);
+        t.open();
+        QStringList names;
+        for (int r = 0; r < t.recordCount(); ++r)
+            names << t.valueAt(r, 1).toString();
+        return names;
+    }
+    QString remembered() const { return m_store->readString(Registry::ProgramKey, Profiles::CurProf, QString()); }
     void writeProfiles(const QString &folder, const QStringList &names)
     {
         Table t(u"t"_s);
@@ -66,28 +85,43 @@ void TstProfiles::init()
     m_table->setFields(Schemas::shtamp());
 }
 
-void TstProfiles::heightKeyFilter_data()
+void TstProfiles::cleanup()
 {
-    QTest::addColumn<QString>("keys");
-    QTest::addColumn<QString>("text");
-    QTest::newRow("1 2 . 5") << "12.5" << "12,5";
-    QTest::newRow("letters and minus") << "a-b" << "";
-    QTest::newRow("comma kept") << "3,5" << "3,5";
-    QTest::newRow("backspace is discarded too") << "2\b5" << "25";
+    // the table remembers into the store: it goes first
+    m_table.reset();
 }
 
-void TstProfiles::heightKeyFilter()
+void TstProfiles::heightFilter_data()
 {
-    QFETCH(QString, keys);
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<int>("cursor");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("cursorAfter");
+    QTest::addColumn<bool>("isNumber");
+    QTest::newRow("1 2 . 5") << "12.5" << 4 << "12,5" << 4 << true;
+    QTest::newRow("letters and minus") << "a-b" << 3 << "" << 0 << true;
+    QTest::newRow("comma kept") << "3,5" << 1 << "3,5" << 1 << true;
+    QTest::newRow("pasted with a unit") << "1.5 мм" << 6 << "1,5" << 3 << true;
+    QTest::newRow("cursor after dropped characters") << "x2 y5" << 4 << "25" << 1 << true;
+    QTest::newRow("control characters") << "2\b\t5" << 4 << "25" << 2 << true;
+    QTest::newRow("two separators pass, the number does not") << "1,2.3" << 0 << "1,2,3" << 0 << false;
+}
+
+void TstProfiles::heightFilter()
+{
+    QFETCH(QString, input);
+    QFETCH(int, cursor);
+    const QString text = ProfileCommands::filterHeightText(input, &cursor);
+    QTEST(text, "text");
+    QTEST(cursor, "cursorAfter");
     QString typed;
-    for (QChar c : keys) {
+    for (QChar c : input) {
         if (const auto kept = ProfileCommands::filterHeightKey(c))
             typed += *kept;
     }
-    QTEST(typed, "text");
-    if (!typed.isEmpty())
-        QVERIFY(ProfileCommands::parseHeight(typed).has_value());
-    QVERIFY(!ProfileCommands::parseHeight(u"1,2,3"_s));
+    QCOMPARE(typed, text); // key by key or all at once, the same text
+    if (!text.isEmpty())
+        QTEST(ProfileCommands::parseHeight(text).has_value(), "isNumber");
     QCOMPARE(*ProfileCommands::parseHeight(u"12,5"_s), 12.5);
 }
 
@@ -117,7 +151,7 @@ void TstProfiles::addThenReloadKeepsThePendingChange()
     Profiles::reload(*m_table, *m_folders); // a new profile window
     QCOMPARE(m_table->recordCount(), 2);
     QCOMPARE(m_table->changeCount(), 1);
-    QCOMPARE(m_table->recNo(), 1);
+    QCOMPARE(m_table->recNo(), 2); // the added profile stays current
     QCOMPARE(ProfileCommands::closeQuestionText(m_table->changeCount()), u"Сохранить изменения в базе (1) ?\r\n"_s);
     Profiles::save(*m_table, *m_folders);
     QCOMPARE(m_table->changeCount(), 0);
@@ -159,6 +193,131 @@ void TstProfiles::profileInInstallFolderIsSavedThere()
     check.setFileName(install + Profiles::FileName);
     check.open();
     QCOMPARE(check.recordCount(), 2);
+}
+
+void TstProfiles::reloadKeepsTheCurrentProfile_data()
+{
+    QTest::addColumn<QStringList>("before");
+    QTest::addColumn<int>("at");
+    QTest::addColumn<bool>("replaced"); // the file replaced from outside before the reload
+    QTest::addColumn<QStringList>("after");
+    QTest::addColumn<int>("recNo");
+    const QStringList same;
+    QTest::newRow("by position, names repeat") << QStringList{u"А"_s, u"Б"_s, u"Б"_s} << 3 << false << same << 3;
+    QTest::newRow("the last of two") << QStringList{u"А"_s, u"Б"_s} << 2 << false << same << 2;
+    QTest::newRow("position gone: the first") << QStringList{u"А"_s, u"Б"_s, u"В"_s} << 3 << true
+                                              << QStringList{u"Г"_s, u"Д"_s} << 1;
+    QTest::newRow("no profiles left") << QStringList{u"А"_s, u"Б"_s} << 2 << true << QStringList{} << 0;
+}
+
+void TstProfiles::reloadKeepsTheCurrentProfile()
+{
+    QFETCH(QStringList, before);
+    QFETCH(int, at);
+    QFETCH(bool, replaced);
+    QFETCH(QStringList, after);
+    writeProfiles(userFolder(), before);
+    Profiles::reload(*m_table, *m_folders);
+    m_table->setRecNo(at);
+    if (replaced) // nothing changed here, so the reload's close leaves the new file as it is
+        writeProfiles(userFolder(), after);
+    Profiles::reload(*m_table, *m_folders);
+    QTEST(m_table->recNo(), "recNo");
+}
+
+void TstProfiles::reloadPostsTheNameBeingTyped()
+{
+    writeProfiles(userFolder(), {u"А"_s, u"Б"_s});
+    Profiles::reload(*m_table, *m_folders);
+    m_table->setRecNo(2);
+    m_table->edit();
+    m_table->setValue(u"NameProf", u"Бета"_s);
+    Profiles::reload(*m_table, *m_folders);
+    QCOMPARE(m_table->recNo(), 2);
+    QCOMPARE(m_table->text(u"NameProf"), u"Бета"_s);
+    QCOMPARE(m_table->changeCount(), 1); // still pending, as a posted change is
+    QCOMPARE(namesInFile(), (QStringList{u"А"_s, u"Бета"_s}));
+}
+
+void TstProfiles::startOnTheRememberedProfile_data()
+{
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QVariant>("stored"); // string, integer or nothing
+    QTest::addColumn<int>("recNo");
+    const QStringList abc{u"А"_s, u"Б"_s, u"В"_s};
+    QTest::newRow("position and name") << abc << QVariant(u"2:Б"_s) << 2;
+    QTest::newRow("repeated names: the position") << QStringList{u"А"_s, u"Б"_s, u"Б"_s} << QVariant(u"3:Б"_s) << 3;
+    QTest::newRow("empty name") << QStringList{u"А"_s, QString()} << QVariant(u"2:"_s) << 2;
+    QTest::newRow("name with a colon") << QStringList{u"А"_s, u"Б:2"_s} << QVariant(u"2:Б:2"_s) << 2;
+    QTest::newRow("moved: followed by its name") << abc << QVariant(u"1:В"_s) << 3;
+    QTest::newRow("moved, name repeated: the first") << QStringList{u"Б"_s, u"А"_s, u"Б"_s} << QVariant(u"2:Б"_s) << 1;
+    QTest::newRow("renamed elsewhere: the first") << abc << QVariant(u"2:Бета"_s) << 1;
+    QTest::newRow("gone: the first") << QStringList{u"А"_s, u"Б"_s} << QVariant(u"3:В"_s) << 1;
+    QTest::newRow("damaged text") << abc << QVariant(u"два:Б"_s) << 1;
+    QTest::newRow("position alone") << abc << QVariant(u"2"_s) << 1;
+    QTest::newRow("wrong type") << abc << QVariant(2) << 1;
+    QTest::newRow("missing") << abc << QVariant() << 1;
+}
+
+void TstProfiles::startOnTheRememberedProfile()
+{
+    QFETCH(QStringList, names);
+    QFETCH(QVariant, stored);
+    writeProfiles(userFolder(), names);
+    if (stored.typeId() == QMetaType::Int)
+        m_store->writeInteger(Registry::ProgramKey, Profiles::CurProf, stored.toInt());
+    else if (stored.isValid())
+        m_store->writeString(Registry::ProgramKey, Profiles::CurProf, stored.toString());
+    Profiles::openAtStart(*m_table, *m_folders, *m_store);
+    QTEST(m_table->recNo(), "recNo");
+    Profiles::reload(*m_table, *m_folders); // the hidden profile window start-up creates
+    QTEST(m_table->recNo(), "recNo");
+    QCoreApplication::processEvents();
+    // starting moved nothing, so nothing is written
+    if (stored.typeId() == QMetaType::Int)
+        QCOMPARE(m_store->readInteger(Registry::ProgramKey, Profiles::CurProf), std::optional<qint32>(stored.toInt()));
+    else
+        QCOMPARE(remembered(), stored.toString());
+}
+
+void TstProfiles::rememberOnlyWhatChanged()
+{
+    writeProfiles(userFolder(), {u"А"_s, u"Б"_s, u"Б"_s});
+    Profiles::openAtStart(*m_table, *m_folders, *m_store);
+    Profiles::reload(*m_table, *m_folders);
+    QCoreApplication::processEvents();
+    QVERIFY(remembered().isEmpty()); // nothing moved yet, and a missing value is not written back
+    m_table->setRecNo(3);
+    QCoreApplication::processEvents();
+    QCOMPARE(remembered(), u"3:Б"_s);
+    // Unchanged: a reload passes through the first profile and comes back,
+    // and nothing is written.
+    m_store->deleteValue(Registry::ProgramKey, Profiles::CurProf);
+    Profiles::reload(*m_table, *m_folders);
+    m_table->setRecNo(3);
+    QCoreApplication::processEvents();
+    QVERIFY(remembered().isEmpty());
+    // A posted rename is remembered; one being typed only once it is posted.
+    m_table->edit();
+    m_table->setValue(u"NameProf", u"Бета"_s);
+    QCoreApplication::processEvents();
+    QVERIFY(remembered().isEmpty());
+    m_table->post();
+    QCoreApplication::processEvents();
+    QCOMPARE(remembered(), u"3:Бета"_s);
+    // The end of the program posts the name being typed and closes the
+    // table; no event runs after that.
+    m_table->edit();
+    m_table->setValue(u"NameProf", u"Гамма"_s);
+    m_table->checkBrowseMode();
+    m_table->close();
+    QCOMPARE(remembered(), u"3:Гамма"_s);
+    QCOMPARE(namesInFile(), (QStringList{u"А"_s, u"Б"_s, u"Гамма"_s}));
+    // the next start comes back to it
+    Table next(u"CDSShtamp"_s);
+    next.setFields(Schemas::shtamp());
+    Profiles::openAtStart(next, *m_folders, *m_store);
+    QCOMPARE(next.recNo(), 3);
 }
 
 void TstProfiles::settingsPageFallbacks()

@@ -53,6 +53,22 @@ std::optional<QChar> filterHeightKey(QChar typed)
     return std::nullopt;
 }
 
+QString filterHeightText(const QString &text, int *cursor)
+{
+    QString kept;
+    int keptBeforeCursor = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (const auto c = filterHeightKey(text[i])) {
+            kept += *c;
+            if (cursor && i < *cursor)
+                ++keptBeforeCursor;
+        }
+    }
+    if (cursor)
+        *cursor = keptBeforeCursor;
+    return kept;
+}
+
 std::optional<double> parseHeight(const QString &text)
 {
     QString t = text.trimmed();

@@ -19,6 +19,9 @@ QString closeQuestionText(int changes);
 // The key filter of the text-height fields: "." becomes ",", anything but a
 // digit or "," is discarded.
 std::optional<QChar> filterHeightKey(QChar typed);
+// The same filter over a text that arrives at once (pasted, dropped);
+// `cursor`, when given, moves with the characters kept before it.
+QString filterHeightText(const QString &text, int *cursor = nullptr);
 // A height as typed ("12,5"), or nothing when it is not a number.
 std::optional<double> parseHeight(const QString &text);
 

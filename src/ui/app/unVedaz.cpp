@@ -207,7 +207,7 @@ void TVedazFr::runCreationSteps()
     m_prompter.run(this, [this] { DBGrid1->restoreWidths(m_store); });
     // A failed lookup leaves the profile table closed; what follows does not
     // depend on it, so it still runs and the rows keep their colours.
-    m_prompter.run(this, [this] { Profiles::open(*m_dm.CDSShtamp, m_folders); });
+    m_prompter.run(this, [this] { Profiles::openAtStart(*m_dm.CDSShtamp, m_folders, m_store); });
     if (!m_prompter.run(this, [this] { m_doc.LoadColor(); }))
         return;
     if (!m_prompter.run(this, [this] { fillSettingsPage(); }))

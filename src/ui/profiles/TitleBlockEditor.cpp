@@ -3,10 +3,18 @@
 #include "data/Table.h"
 #include "common/Error.h"
 
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QPainter>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int SmallestPixelSize = 8;
+constexpr char BasePixelSize[] = "basePixelSize";
+
+} // namespace
 
 TitleBlockEditor::TitleBlockEditor(Table &profiles, QWidget *parent) : QWidget(parent), m_table(profiles)
 {
@@ -46,6 +54,8 @@ void TitleBlockEditor::place(const QString &field, double x1, double y1, double 
     QFont f = e->font();
     f.setPixelSize(std::clamp(int((y2 - y1) * m_scale * 0.55), 9, 14));
     e->setFont(f);
+    e->setProperty(BasePixelSize, f.pixelSize());
+    connect(e, &QLineEdit::textChanged, e, [e] { fit(e); });
     connect(e, &QLineEdit::textEdited, this, [this, field](const QString &text) {
         try {
             m_table.edit();
@@ -55,6 +65,18 @@ void TitleBlockEditor::place(const QString &field, double x1, double y1, double 
         }
     });
     m_edits.insert(field, e);
+}
+
+void TitleBlockEditor::fit(QLineEdit *e)
+{
+    const int room = e->contentsRect().width() - 6; // the field's own margins
+    QFont f = e->font();
+    int px = e->property(BasePixelSize).toInt();
+    f.setPixelSize(px);
+    while (px > SmallestPixelSize && QFontMetrics(f).horizontalAdvance(e->text()) > room)
+        f.setPixelSize(--px);
+    e->setFont(f);
+    e->setToolTip(QFontMetrics(f).horizontalAdvance(e->text()) > room ? e->text() : QString());
 }
 
 void TitleBlockEditor::refresh()

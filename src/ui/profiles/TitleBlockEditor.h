@@ -26,6 +26,9 @@ Q_SIGNALS:
 private:
     QRectF cell(double x1, double y1, double x2, double y2) const; // mm, origin bottom left
     void place(const QString &field, double x1, double y1, double x2, double y2, int maxLength);
+    // A smaller font for a text longer than its cell, and the whole text as
+    // the tool tip when even the smallest does not hold it.
+    static void fit(QLineEdit *e);
 
     Table &m_table;
     QHash<QString, QLineEdit *> m_edits;

@@ -11,7 +11,6 @@
 #include "widgets/TableModel.h"
 
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QFormLayout>
 #include <QHeaderView>
 #include <QHBoxLayout>
@@ -21,8 +20,41 @@
 #include <QStyle>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <QValidator>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString NotANumberHint = u"Не является числом. Введите число, например 2,5"_s;
+
+// Text that reaches a height field all at once (pasted, dropped, composed)
+// passes the key filter character by character.
+class HeightValidator : public QValidator
+{
+public:
+    using QValidator::QValidator;
+
+    State validate(QString &input, int &pos) const override
+    {
+        input = ProfileCommands::filterHeightText(input, &pos);
+        return input.isEmpty() || ProfileCommands::parseHeight(input) ? Acceptable : Intermediate;
+    }
+};
+
+// Ctrl+A, Ctrl+V and the like are commands even where the platform reports
+// their letter as text; Backspace and Delete report control characters.
+bool typesText(const QKeyEvent &key)
+{
+    if (key.text().isEmpty() || key.modifiers() & (Qt::ControlModifier | Qt::MetaModifier))
+        return false;
+    const QString text = key.text();
+    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.isPrint(); });
+}
+
+} // namespace
 
 TProfFrm::TProfFrm(Table &CDSShtamp, SettingsStore &store, const Folders &folders, Prompter &prompter,
                    QWidget *parent)
@@ -93,11 +125,13 @@ QLineEdit *TProfFrm::heightEdit(const QString &field)
     e->setObjectName(u"Ed"_s + field);
     e->setFixedWidth(60);
     e->setProperty("field", field);
+    e->setValidator(new HeightValidator(e));
     e->installEventFilter(this);
     connect(e, &QLineEdit::textEdited, this, [this, e, field](const QString &text) {
         const auto v = ProfileCommands::parseHeight(text);
         const bool ok = v || text.trimmed().isEmpty();
         e->setStyleSheet(ok ? QString() : u"background: #ffd6d6;"_s);
+        e->setToolTip(ok ? QString() : NotANumberHint);
         if (!ok)
             return;
         m_prompter.run(this, [this, &field, &v] {
@@ -112,15 +146,15 @@ bool TProfFrm::eventFilter(QObject *watched, QEvent *event)
 {
     auto *e = qobject_cast<QLineEdit *>(watched);
     if (e && (e == m_heightShtamp || e == m_heightVedaz) && event->type() == QEvent::KeyPress) {
+        // Filtered here rather than by the validator alone, which would
+        // clear the field's undo history whenever it drops a character.
         auto *key = static_cast<QKeyEvent *>(event);
-        if (key->text().isEmpty())
-            return false; // Delete, arrows and the like keep working
-        const auto kept = ProfileCommands::filterHeightKey(key->text().at(0));
-        if (!kept)
-            return true;
-        if (*kept != key->text().at(0)) {
-            QKeyEvent replaced(QEvent::KeyPress, 0, key->modifiers(), QString(*kept));
-            QCoreApplication::sendEvent(e, &replaced);
+        if (typesText(*key)) {
+            const QString kept = ProfileCommands::filterHeightText(key->text());
+            if (kept == key->text())
+                return false;
+            if (!kept.isEmpty())
+                e->insert(kept);
             return true;
         }
     }
@@ -132,8 +166,14 @@ void TProfFrm::refreshHeights()
     const bool has = m_table.isActive() && !m_table.isEmpty();
     for (QLineEdit *e : {m_heightShtamp, m_heightVedaz}) {
         const QVariant v = has ? m_table.value(e->property("field").toString()) : QVariant();
+        // A stored value the filter would not let through ("-1") is shown
+        // as it is, not as the filter would cut it.
+        const QValidator *filter = e->validator();
+        e->setValidator(nullptr);
         e->setText(v.isNull() ? QString() : QString::number(v.toDouble()).replace(u'.', u','));
+        e->setValidator(filter);
         e->setStyleSheet(QString());
+        e->setToolTip(QString());
         e->setEnabled(has);
     }
 }
