@@ -134,7 +134,7 @@ RibbonGroup { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 %5, sto
 RibbonGroup QToolButton, RibbonGroup QLabel, #RibbonGroupTitle { color: %6; }
 RibbonGroup QLabel[accent="true"] { color: %10; }
 Ribbon QToolButton:disabled { color: %11; }
-#RibbonQuickAccess QToolButton { background: %5; border: 1px solid %3; border-radius: 3px; }
+#RibbonQuickAccess QToolButton { background: %5; color: %6; border: 1px solid %3; border-radius: 3px; }
 #RibbonAppButton { border-radius: 19px; border: 1px solid %3; color: %12; font-weight: bold;
                    background: qradialgradient(cx:0.5, cy:0.3, radius:0.8, stop:0 %13, stop:1 %14); }
 #RibbonAppButton::menu-indicator { image: none; }

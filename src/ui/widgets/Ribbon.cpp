@@ -605,17 +605,18 @@ void Ribbon::showTips(QList<KeyTip> tips)
 
 void Ribbon::placeBadge(const KeyTip &tip)
 {
+    const QSize s = tip.badge->size();
     QPoint at;
     if (tip.tab >= 0) {
+        // under the tab's caption, not over it
         const QRect r = m_tabs->tabRect(tip.tab);
-        at = m_tabs->mapTo(this, QPoint(r.center().x(), r.bottom()));
+        at = m_tabs->mapTo(this, QPoint(r.center().x(), r.bottom() + s.height() / 2 - 2));
     } else if (auto *b = qobject_cast<QToolButton *>(tip.target);
                b && b->toolButtonStyle() == Qt::ToolButtonTextBesideIcon) {
         at = b->mapTo(this, QPoint(12, b->height() - 4));
     } else {
         at = tip.target->mapTo(this, QPoint(tip.target->width() / 2, tip.target->height() - 4));
     }
-    const QSize s = tip.badge->size();
     const int x = std::clamp(at.x() - s.width() / 2, 0, std::max(0, width() - s.width()));
     const int y = std::clamp(at.y() - s.height() / 2, 0, std::max(0, height() - s.height()));
     tip.badge->move(x, y);
