@@ -45,8 +45,10 @@ QColor mostCommon(const QImage &image)
     QRgb best = 0;
     int most = -1;
     for (auto it = count.cbegin(); it != count.cend(); ++it)
-        if (it.value() > most)
-            best = it.key(), most = it.value();
+        if (it.value() > most) {
+            best = it.key();
+            most = it.value();
+        }
     return QColor(best);
 }
 

@@ -28,11 +28,16 @@ QString wrapCaption(const QString &text, const QFontMetrics &fm)
     const int wide = 64;
     if (fm.horizontalAdvance(text) <= wide || !text.trimmed().contains(u' '))
         return text;
+    // break where the longer line is the shortest
     const QString t = text.trimmed();
-    int best = -1;
-    for (int i = t.indexOf(u' '); i >= 0; i = t.indexOf(u' ', i + 1)) {
-        if (best < 0 || std::abs(t.size() - 2 * i) < std::abs(t.size() - 2 * best))
+    qsizetype best = -1;
+    int bestWidth = 0;
+    for (qsizetype i = t.indexOf(u' '); i >= 0; i = t.indexOf(u' ', i + 1)) {
+        const int w = std::max(fm.horizontalAdvance(t.left(i)), fm.horizontalAdvance(t.mid(i + 1)));
+        if (best < 0 || w < bestWidth) {
             best = i;
+            bestWidth = w;
+        }
     }
     return t.left(best) + u'\n' + t.mid(best + 1);
 }
