@@ -3,10 +3,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QStyle>
 #include <QTest>
 #include <QToolButton>
@@ -91,8 +93,15 @@ public:
         for (const QString &c : {u"А4-книжка"_s, u"А4-альбом"_s, u"А3 "_s, u"Печать"_s})
             g->addLarge(act(c, QStyle::SP_FileIcon));
         g = ribbon->addGroup(settings, u"Количество символов в одной строке"_s);
-        auto *label = new QLabel(u"ACAD (графа Наименование)"_s);
-        g->addWidget(label);
+        auto *fields = new QWidget;
+        auto *grid = new QGridLayout(fields);
+        grid->addWidget(new QLabel(u"ACAD (графа Наименование)"_s), 0, 0);
+        grid->addWidget(new QSpinBox, 0, 1);
+        grid->addWidget(new QLabel(u"MS Word (графа Наименование)"_s), 1, 0);
+        auto *word = new QSpinBox;
+        word->setObjectName(u"EdKolStrWord"_s);
+        grid->addWidget(word, 1, 1);
+        g->addWidget(fields);
 
         for (const QString &c : {u"Отменить"_s, u"Сохранение"_s})
             ribbon->addQuickAccess(act(c, QStyle::SP_DialogSaveButton));
@@ -348,8 +357,16 @@ void TstRibbon::altShowsKeyTipsAndLettersRunCommands()
 
     type(u"э"_s);
     QCOMPARE(r->currentTab(), 1);
+    QTest::qWait(50); // the page brought forward lays itself out
     tips = r->shownKeyTips();
     QCOMPARE(tips.size(), 4);
+    // each badge stands on a command of the tab
+    for (QLabel *badge : r->findChildren<QLabel *>(u"RibbonKeyTip"_s)) {
+        bool onButton = false;
+        for (QToolButton *b : r->groups(1).first()->buttons())
+            onButton = onButton || QRect(b->mapTo(r, QPoint()), b->size()).contains(badge->geometry().center());
+        QVERIFY2(onButton, qPrintable(badge->text()));
+    }
     QAction *print = nullptr;
     for (QAction *a : std::as_const(m_w->actions))
         if (a->text() == u"Печать"_s)
@@ -382,6 +399,15 @@ void TstRibbon::altShowsKeyTipsAndLettersRunCommands()
     type(u"ф"_s);
     type(r->shownKeyTips().key(u"Значение группировки"_s).toLower());
     QTRY_VERIFY(r->findChild<QLineEdit *>(u"FiltEdit"_s)->hasFocus());
+
+    // a field is named by the label beside it
+    pressAlt();
+    type(u"н"_s);
+    QTest::qWait(50);
+    tips = r->shownKeyTips();
+    QCOMPARE(tips.value(u"A"_s), u"ACAD (графа Наименование)"_s);
+    type(tips.key(u"MS Word (графа Наименование)"_s).toLower());
+    QTRY_VERIFY(r->findChild<QSpinBox *>(u"EdKolStrWord"_s)->hasFocus());
 }
 
 void TstRibbon::escapeStepsBackAndMouseLeaves()

@@ -69,6 +69,33 @@ QChar otherLayout(QChar c)
     return {};
 }
 
+// The label a field stands beside: its buddy, else the nearest label on its
+// left on the same line, else the nearest above it.
+QString labelOf(const QWidget *w)
+{
+    const QWidget *parent = w->parentWidget();
+    if (!parent)
+        return {};
+    const QRect r = w->geometry();
+    const QLabel *best = nullptr;
+    int bestDistance = 0;
+    for (const QLabel *l : parent->findChildren<QLabel *>(Qt::FindDirectChildrenOnly)) {
+        if (l->buddy() == w)
+            return l->text();
+        const QRect g = l->geometry();
+        int distance = -1;
+        if (g.right() <= r.left() && g.bottom() >= r.top() && g.top() <= r.bottom())
+            distance = r.left() - g.right();
+        else if (g.bottom() <= r.top() && g.right() >= r.left() && g.left() <= r.right())
+            distance = 1000 + r.top() - g.bottom();
+        if (distance >= 0 && (!best || distance < bestDistance)) {
+            best = l;
+            bestDistance = distance;
+        }
+    }
+    return best ? best->text() : QString();
+}
+
 QString captionOf(const QWidget *w, const QString &fallback)
 {
     QString t;
@@ -81,6 +108,8 @@ QString captionOf(const QWidget *w, const QString &fallback)
         t = w->property("hintTitle").toString();
     if (t.isEmpty())
         t = w->accessibleName();
+    if (t.isEmpty() && !qobject_cast<const QAbstractButton *>(w))
+        t = labelOf(w);
     return t.isEmpty() ? fallback : t;
 }
 
@@ -594,6 +623,8 @@ void Ribbon::showCommandTips(int tab)
 void Ribbon::showTips(QList<KeyTip> tips)
 {
     hideKeyTips();
+    // a page just brought forward lays out its groups first
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     m_keyTips = std::move(tips);
     for (KeyTip &t : m_keyTips) {
         t.badge = new QLabel(t.keys, this);
@@ -727,8 +758,8 @@ bool Ribbon::eventFilter(QObject *watched, QEvent *event)
     case QEvent::LayoutRequest:
         if (widget->parentWidget() == m_pages) {
             fitGroups(m_pages->indexOf(widget));
-            if (!m_keyTips.isEmpty())
-                hideKeyTips();
+            for (const KeyTip &t : std::as_const(m_keyTips))
+                placeBadge(t);
         }
         return false;
     case QEvent::MouseButtonPress:
