@@ -16,7 +16,7 @@ struct Shades
 {
     QColor chromeTop, chromeBottom; // tab strip and caption
     QColor bandTop, bandBottom;     // the page behind the groups
-    QColor faceTop, faceBottom;     // a group, a header section, the status bar of a light look
+    QColor faceTop, faceBottom;     // a group, a selected tab, a header section
     QColor menu;
     QColor selectionText;
     QColor faceDisabled, menuDisabled;

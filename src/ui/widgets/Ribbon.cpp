@@ -22,7 +22,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Office ribbons set a long caption of a large button on two lines.
+// A long caption of a large button goes on two lines rather than being cut.
 QString wrapCaption(const QString &text, const QFontMetrics &fm)
 {
     const int wide = 64;
@@ -585,7 +585,7 @@ void Ribbon::showTabTips()
     const QStringList keys = keyTipsFor(captions);
     for (qsizetype i = 0; i < tips.size(); ++i)
         tips[i].keys = keys.at(i);
-    // the quick-access bar is numbered, as in office ribbons
+    // the quick-access bar is numbered
     int number = 1;
     for (QToolButton *b : std::as_const(m_quickButtons)) {
         if (b->isVisibleTo(this) && number <= 9)
