@@ -1,40 +1,48 @@
 #include "Styles.h"
 
+#include <cmath>
+
 namespace Styles {
 
 namespace {
 
+Look light(const QString &name, QRgb window, QRgb face, QRgb border, QRgb accent, QRgb text, QRgb accentText)
+{
+    return {name, QColor(window), QColor(text), QColor(face), QColor(text), QColor(face),
+            QColor(text), QColor(border), QColor(accent), QColor(accentText), QColor(accentText), false};
+}
+
+Look dark(const QString &name, QRgb window, QRgb windowText, QRgb chrome, QRgb face, QRgb border, QRgb accent)
+{
+    return {name, QColor(window), QColor(windowText), QColor(chrome), QColor(windowText),
+            QColor(face), QColor(0x1E1E1E), QColor(border), QColor(accent), QColor(0x0030C0), QColor(0xB4D4FF),
+            true};
+}
+
 const QList<Look> &looks()
 {
     static const QList<Look> all = {
-        {QStringLiteral("Office 2007 Luna"), QColor(0xD6, 0xE5, 0xF5), QColor(0xC4, 0xDB, 0xF5), QColor(0x8D, 0xB2, 0xE3),
-         QColor(0x15, 0x42, 0x8B), QColor(0x15, 0x42, 0x8B)},
-        {QStringLiteral("Office 2007 Obsidian"), QColor(0x53, 0x53, 0x53), QColor(0x47, 0x47, 0x47),
-         QColor(0x2B, 0x2B, 0x2B), QColor(0xE8, 0x8D, 0x1E), QColor(0xF0, 0xF0, 0xF0), true},
-        {QStringLiteral("Office 2003 Blue"), QColor(0xE3, 0xEF, 0xFF), QColor(0xC3, 0xDA, 0xF9), QColor(0x6A, 0x8C, 0xCB),
-         QColor(0x00, 0x2D, 0x96), QColor(0x00, 0x2D, 0x96)},
-        {QStringLiteral("Office 2003 Olive"), QColor(0xF2, 0xF4, 0xE4), QColor(0xDD, 0xE4, 0xC1), QColor(0x9C, 0xAE, 0x6B),
-         QColor(0x4C, 0x5D, 0x2C), QColor(0x3C, 0x4A, 0x22)},
-        {QStringLiteral("Office 2003 Silver"), QColor(0xF0, 0xF0, 0xF5), QColor(0xE4, 0xE3, 0xED), QColor(0xA5, 0xA4, 0xBD),
-         QColor(0x6F, 0x6E, 0x8C), QColor(0x40, 0x40, 0x58)},
-        {QStringLiteral("Office XP"), QColor(0xEC, 0xE9, 0xD8), QColor(0xF6, 0xF4, 0xEC), QColor(0xAC, 0xA8, 0x99),
-         QColor(0x31, 0x6A, 0xC5), QColor(0x00, 0x00, 0x00)},
-        {QStringLiteral("Office 2007 Silver"), QColor(0xEE, 0xF0, 0xF3), QColor(0xE1, 0xE5, 0xEB), QColor(0xB6, 0xBA, 0xC0),
-         QColor(0x5C, 0x63, 0x70), QColor(0x35, 0x3B, 0x45)},
-        {QStringLiteral("Office 2003 Classic"), QColor(0xD4, 0xD0, 0xC8), QColor(0xD4, 0xD0, 0xC8), QColor(0x80, 0x80, 0x80),
-         QColor(0x0A, 0x24, 0x6A), QColor(0x00, 0x00, 0x00)},
-        {QStringLiteral("Windows Vista"), QColor(0xF0, 0xF4, 0xF9), QColor(0xD9, 0xE4, 0xF1), QColor(0xA0, 0xAF, 0xC3),
-         QColor(0x1E, 0x32, 0x87), QColor(0x1E, 0x39, 0x5B)},
-        {QStringLiteral("Windows 7"), QColor(0xF5, 0xF8, 0xFC), QColor(0xDA, 0xE6, 0xF3), QColor(0xA4, 0xB5, 0xCC),
-         QColor(0x1E, 0x5A, 0xA0), QColor(0x1E, 0x39, 0x5B)},
-        {QStringLiteral("Офис 2010 Black"), QColor(0x44, 0x44, 0x44), QColor(0x3B, 0x3B, 0x3B), QColor(0x1F, 0x1F, 0x1F),
-         QColor(0x6D, 0x9B, 0xD1), QColor(0xE6, 0xE6, 0xE6), true},
-        {QStringLiteral("Офис 2010 Blue"), QColor(0xE9, 0xF0, 0xF8), QColor(0xDB, 0xE7, 0xF5), QColor(0x9F, 0xB9, 0xDA),
-         QColor(0x2A, 0x5C, 0xAA), QColor(0x1E, 0x39, 0x5B)},
-        {QStringLiteral("Офис 2010 Silver"), QColor(0xF7, 0xF8, 0xFA), QColor(0xED, 0xEF, 0xF2), QColor(0xC5, 0xCB, 0xD3),
-         QColor(0x5F, 0x6B, 0x7A), QColor(0x3B, 0x3B, 0x3B)},
+        light(QStringLiteral("Office 2007 Luna"), 0xD6E5F5, 0xC4DBF5, 0x8DB2E3, 0x15428B, 0x15428B, 0x0030C0),
+        dark(QStringLiteral("Office 2007 Obsidian"), 0x535353, 0xF0F0F0, 0x474747, 0xDCDFE3, 0x8A8A8A, 0xE88D1E),
+        light(QStringLiteral("Office 2003 Blue"), 0xE3EFFF, 0xC3DAF9, 0x6A8CCB, 0x002D96, 0x002D96, 0x0030C0),
+        light(QStringLiteral("Office 2003 Olive"), 0xF2F4E4, 0xDDE4C1, 0x9CAE6B, 0x4C5D2C, 0x3C4A22, 0x0030C0),
+        light(QStringLiteral("Office 2003 Silver"), 0xF0F0F5, 0xE4E3ED, 0xA5A4BD, 0x6F6E8C, 0x404058, 0x0030C0),
+        light(QStringLiteral("Office XP"), 0xECE9D8, 0xF6F4EC, 0xACA899, 0x316AC5, 0x000000, 0x0030C0),
+        light(QStringLiteral("Office 2007 Silver"), 0xEEF0F3, 0xE1E5EB, 0xB6BAC0, 0x5C6370, 0x353B45, 0x0030C0),
+        light(QStringLiteral("Office 2003 Classic"), 0xD4D0C8, 0xD4D0C8, 0x808080, 0x0A246A, 0x000000, 0x0000B0),
+        light(QStringLiteral("Windows Vista"), 0xF0F4F9, 0xD9E4F1, 0xA0AFC3, 0x1E3287, 0x1E395B, 0x0030C0),
+        light(QStringLiteral("Windows 7"), 0xF5F8FC, 0xDAE6F3, 0xA4B5CC, 0x1E5AA0, 0x1E395B, 0x0030C0),
+        dark(QStringLiteral("Офис 2010 Black"), 0x444444, 0xE6E6E6, 0x3B3B3B, 0xD2D4D8, 0x7A7A7A, 0x6D9BD1),
+        light(QStringLiteral("Офис 2010 Blue"), 0xE9F0F8, 0xDBE7F5, 0x9FB9DA, 0x2A5CAA, 0x1E395B, 0x0030C0),
+        light(QStringLiteral("Офис 2010 Silver"), 0xF7F8FA, 0xEDEFF2, 0xC5CBD3, 0x5F6B7A, 0x3B3B3B, 0x0030C0),
     };
     return all;
+}
+
+double channel(int v)
+{
+    const double c = v / 255.0;
+    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
 }
 
 } // namespace
@@ -52,6 +60,24 @@ const Look &look(int number)
 QList<int> menuOrder()
 {
     return {0, 1, 6, 2, 3, 4, 7, 5, 8, 9, 10, 11, 12};
+}
+
+double luminance(const QColor &c)
+{
+    const QColor rgb = c.toRgb();
+    return 0.2126 * channel(rgb.red()) + 0.7152 * channel(rgb.green()) + 0.0722 * channel(rgb.blue());
+}
+
+double contrastRatio(const QColor &a, const QColor &b)
+{
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor readableOn(const QColor &background)
+{
+    return contrastRatio(Qt::white, background) >= contrastRatio(Qt::black, background) ? QColor(Qt::white)
+                                                                                         : QColor(Qt::black);
 }
 
 } // namespace Styles

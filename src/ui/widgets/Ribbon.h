@@ -2,18 +2,22 @@
 
 #include <QFrame>
 #include <QList>
+#include <QMap>
 
 class QAction;
 class QHBoxLayout;
+class QKeyEvent;
 class QLabel;
 class QMenu;
 class QStackedWidget;
 class QTabBar;
 class QToolButton;
 class QVBoxLayout;
+class QWidgetAction;
 
 // A titled group of a ribbon page: large buttons, columns of up to three
-// small buttons, or any widget.
+// small buttons, or any widget. When its page is too narrow the group
+// collapses into one drop-down button that holds the same commands.
 class RibbonGroup : public QFrame
 {
     Q_OBJECT
@@ -25,15 +29,38 @@ public:
     QToolButton *addSmall(QAction *action);
     void addWidget(QWidget *widget);
 
+    // The command buttons in the order they were added.
+    QList<QToolButton *> buttons() const { return m_buttons; }
+    // The focusable controls of the widgets added with addWidget.
+    QList<QWidget *> controls() const;
+
+    QToolButton *collapsedButton() const { return m_collapsedButton; }
+    bool isCollapsed() const { return m_collapsed; }
+    void setCollapsed(bool collapsed);
+    int fullWidth() const;
+    int collapsedWidth() const;
+
 private:
+    void fillCollapsedMenu();
+    void updateCollapsedButton();
+
+    QWidget *m_body;
     QHBoxLayout *m_content;
     QVBoxLayout *m_smallColumn = nullptr;
     int m_smallInColumn = 0;
     QLabel *m_title;
+    QList<QToolButton *> m_buttons;
+    QList<QWidget *> m_widgets;
+    bool m_collapsed = false;
+    QToolButton *m_collapsedButton;
+    QMenu *m_collapsedMenu;
+    // A group holding widgets shows its whole body in the drop-down.
+    QWidgetAction *m_bodyAction = nullptr;
 };
 
 // The ribbon: a caption, a round application-menu button, a quick-access bar,
-// tabs and their pages of groups.
+// tabs and their pages of groups. Pressing and releasing Alt shows key tips:
+// a letter picks a tab, then a letter runs a command of that tab.
 class Ribbon : public QFrame
 {
     Q_OBJECT
@@ -59,26 +86,56 @@ public:
     static void setHint(QAction *action, const QString &title, const QString &text = {});
     static void setHint(QWidget *widget, const QString &title, const QString &text = {});
     static QString hintHtml(const QString &title, const QString &text);
-    // The ribbon's look from three colours: its face, the group borders and
-    // the application button.
-    static QString styleSheetFor(const QColor &face, const QColor &border, const QColor &accent,
-                                 const QColor &text = QColor(0x1E, 0x39, 0x5B));
     // The quick-access bar above the ribbon (beside the round button) or below it.
     void setQuickAccessBelow(bool below);
     bool quickAccessBelow() const { return m_quickBelow; }
 
+    // Key tips for a row of captions: the first letter of each caption not
+    // yet taken, else two letters; unique, and none the start of another.
+    static QStringList keyTipsFor(const QStringList &captions);
+    // The key tips on show, each with the caption of what it stands for.
+    QMap<QString, QString> shownKeyTips() const;
+
 Q_SIGNALS:
     void currentTabChanged(int tab);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    struct KeyTip
+    {
+        QString keys;
+        QString caption;
+        QWidget *target = nullptr;
+        int tab = -1; // a tab's tip opens that tab's commands
+        QLabel *badge = nullptr;
+    };
+
+    void fitGroups(int tab);
+    void showTabTips();
+    void showCommandTips(int tab);
+    void showTips(QList<KeyTip> tips);
+    void hideKeyTips();
+    bool keyTipKey(QKeyEvent *event);
+    void runKeyTip(const KeyTip &tip);
+    void placeBadge(const KeyTip &tip);
+
     QToolButton *m_appButton;
     QMenu *m_appMenu;
     QHBoxLayout *m_quickBar;
     QWidget *m_quickHolder;
+    QList<QToolButton *> m_quickButtons;
     QHBoxLayout *m_top;
     QHBoxLayout *m_bottom;
     bool m_quickBelow = false;
     QMenu *m_quickMenu;
     QTabBar *m_tabs;
     QStackedWidget *m_pages;
+    QList<QList<RibbonGroup *>> m_groups;
+
+    bool m_altPressed = false;
+    QList<KeyTip> m_keyTips;
+    QString m_typed;
+    bool m_commandTips = false;
 };
