@@ -4,6 +4,8 @@
 #include <QList>
 #include <QMap>
 
+#include "RibbonGroup.h"
+
 class QAction;
 class QHBoxLayout;
 class QKeyEvent;
@@ -15,48 +17,6 @@ class QToolButton;
 class QVBoxLayout;
 class QWidgetAction;
 
-// A titled group of a ribbon page: large buttons, columns of up to three
-// small buttons, or any widget. When its page is too narrow the group
-// collapses into one drop-down button that holds the same commands.
-class RibbonGroup : public QFrame
-{
-    Q_OBJECT
-
-public:
-    RibbonGroup(const QString &title, QWidget *parent = nullptr);
-    QString title() const;
-    QToolButton *addLarge(QAction *action);
-    QToolButton *addSmall(QAction *action);
-    void addWidget(QWidget *widget);
-
-    // The command buttons in the order they were added.
-    QList<QToolButton *> buttons() const { return m_buttons; }
-    // The focusable controls of the widgets added with addWidget.
-    QList<QWidget *> controls() const;
-
-    QToolButton *collapsedButton() const { return m_collapsedButton; }
-    bool isCollapsed() const { return m_collapsed; }
-    void setCollapsed(bool collapsed);
-    int fullWidth() const;
-    int collapsedWidth() const;
-
-private:
-    void fillCollapsedMenu();
-    void updateCollapsedButton();
-
-    QWidget *m_body;
-    QHBoxLayout *m_content;
-    QVBoxLayout *m_smallColumn = nullptr;
-    int m_smallInColumn = 0;
-    QLabel *m_title;
-    QList<QToolButton *> m_buttons;
-    QList<QWidget *> m_widgets;
-    bool m_collapsed = false;
-    QToolButton *m_collapsedButton;
-    QMenu *m_collapsedMenu;
-    // A group holding widgets shows its whole body in the drop-down.
-    QWidgetAction *m_bodyAction = nullptr;
-};
 
 // The ribbon: a caption, a round application-menu button, a quick-access bar,
 // tabs and their pages of groups. Pressing and releasing Alt shows key tips:

@@ -1,0 +1,244 @@
+#include "RibbonGroup.h"
+
+#include "RibbonMenus.h"
+
+#include "Looks.h"
+
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QAction>
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSet>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QWidgetAction>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A long caption of a large button goes on two lines rather than being cut.
+QString wrapCaption(const QString &text, const QFontMetrics &fm)
+{
+    const int wide = 64;
+    if (fm.horizontalAdvance(text) <= wide || !text.trimmed().contains(u' '))
+        return text;
+    // break where the longer line is the shortest
+    const QString t = text.trimmed();
+    qsizetype best = -1;
+    int bestWidth = 0;
+    for (qsizetype i = t.indexOf(u' '); i >= 0; i = t.indexOf(u' ', i + 1)) {
+        const int w = std::max(fm.horizontalAdvance(t.left(i)), fm.horizontalAdvance(t.mid(i + 1)));
+        if (best < 0 || w < bestWidth) {
+            best = i;
+            bestWidth = w;
+        }
+    }
+    return t.left(best) + u'\n' + t.mid(best + 1);
+}
+
+QString buttonText(const QAction *action)
+{
+    QString t = action->iconText();
+    t.replace(u'&', u"&&"_s);
+    return t;
+}
+
+} // namespace
+
+RibbonGroup::RibbonGroup(const QString &title, QWidget *parent) : QFrame(parent)
+{
+    setObjectName(u"RibbonGroup"_s);
+    setFrameShape(QFrame::StyledPanel);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    m_body = new QWidget(this);
+    m_body->setObjectName(u"RibbonGroupBody"_s);
+    auto *body = new QVBoxLayout(m_body);
+    body->setContentsMargins(4, 3, 4, 1);
+    body->setSpacing(1);
+    m_content = new QHBoxLayout;
+    m_content->setSpacing(2);
+    body->addLayout(m_content, 1);
+    m_title = new QLabel(title, m_body);
+    m_title->setObjectName(u"RibbonGroupTitle"_s);
+    m_title->setAlignment(Qt::AlignCenter);
+    body->addWidget(m_title);
+    outer->addWidget(m_body);
+
+    m_collapsedButton = new QToolButton(this);
+    m_collapsedButton->setObjectName(u"RibbonCollapsedGroup"_s);
+    m_collapsedButton->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    m_collapsedButton->setIconSize(QSize(32, 32));
+    m_collapsedButton->setAutoRaise(true);
+    m_collapsedButton->setPopupMode(QToolButton::InstantPopup);
+    m_collapsedButton->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Expanding);
+    m_collapsedMenu = new QMenu(m_collapsedButton);
+    m_collapsedMenu->setObjectName(u"RibbonCollapsedMenu"_s);
+    m_collapsedButton->setMenu(m_collapsedMenu);
+    m_collapsedButton->hide();
+    outer->addWidget(m_collapsedButton);
+    updateCollapsedButton();
+    connect(m_collapsedMenu, &QMenu::aboutToShow, this, &RibbonGroup::fillCollapsedMenu);
+}
+
+QString RibbonGroup::title() const
+{
+    return m_title->text();
+}
+
+QToolButton *RibbonGroup::addLarge(QAction *action)
+{
+    auto *b = new QToolButton(m_body);
+    b->setDefaultAction(action);
+    b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    b->setIconSize(QSize(32, 32));
+    b->setAutoRaise(true);
+    b->setMinimumWidth(56);
+    b->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Expanding);
+    auto caption = [b, action] { b->setText(wrapCaption(buttonText(action), b->fontMetrics())); };
+    caption();
+    // the button takes the action's new caption first; this runs after it
+    connect(action, &QAction::changed, b, caption);
+    m_content->addWidget(b);
+    m_smallColumn = nullptr;
+    m_buttons << b;
+    updateCollapsedButton();
+    return b;
+}
+
+QToolButton *RibbonGroup::addSmall(QAction *action)
+{
+    if (!m_smallColumn || m_smallInColumn == 3) {
+        m_smallColumn = new QVBoxLayout;
+        m_smallColumn->setSpacing(0);
+        m_smallColumn->addStretch();
+        m_content->addLayout(m_smallColumn);
+        m_smallInColumn = 0;
+    }
+    auto *b = new QToolButton(m_body);
+    b->setDefaultAction(action);
+    b->setToolButtonStyle(action->text().isEmpty() ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
+    b->setIconSize(QSize(16, 16));
+    b->setAutoRaise(true);
+    b->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
+    m_smallColumn->insertWidget(m_smallColumn->count() - 1, b);
+    ++m_smallInColumn;
+    m_buttons << b;
+    updateCollapsedButton();
+    return b;
+}
+
+void RibbonGroup::addWidget(QWidget *widget)
+{
+    widget->setParent(m_body);
+    m_content->addWidget(widget);
+    m_smallColumn = nullptr;
+    m_widgets << widget;
+}
+
+QList<QWidget *> RibbonGroup::controls() const
+{
+    QList<QWidget *> found;
+    auto inFound = [&found](const QWidget *w) {
+        for (const QWidget *p = w->parentWidget(); p; p = p->parentWidget())
+            if (found.contains(p))
+                return true;
+        return false;
+    };
+    for (QWidget *w : m_widgets) {
+        QList<QWidget *> candidates{w};
+        candidates += w->findChildren<QWidget *>();
+        for (QWidget *c : std::as_const(candidates))
+            if ((c->focusPolicy() & Qt::TabFocus) && !inFound(c))
+                found << c;
+    }
+    return found;
+}
+
+int RibbonGroup::fullWidth() const
+{
+    return m_body->sizeHint().width() + 2 * frameWidth();
+}
+
+int RibbonGroup::collapsedWidth() const
+{
+    return m_collapsedButton->sizeHint().width() + 2 * frameWidth();
+}
+
+void RibbonGroup::setCollapsed(bool collapsed)
+{
+    if (collapsed == m_collapsed)
+        return;
+    m_collapsed = collapsed;
+    if (!m_widgets.isEmpty()) {
+        if (!m_bodyAction) {
+            auto *panel = new QWidget;
+            panel->setObjectName(u"RibbonCollapsedPanel"_s);
+            auto *l = new QVBoxLayout(panel);
+            l->setContentsMargins(2, 2, 2, 2);
+            m_bodyAction = new QWidgetAction(m_collapsedMenu);
+            m_bodyAction->setDefaultWidget(panel);
+            m_collapsedMenu->addAction(m_bodyAction);
+        }
+        if (collapsed)
+            m_bodyAction->defaultWidget()->layout()->addWidget(m_body);
+        else
+            static_cast<QVBoxLayout *>(layout())->insertWidget(0, m_body);
+        m_body->show();
+    } else {
+        m_body->setVisible(!collapsed);
+    }
+    m_collapsedButton->setVisible(collapsed);
+}
+
+void RibbonGroup::updateCollapsedButton()
+{
+    QIcon icon;
+    for (QToolButton *b : std::as_const(m_buttons)) {
+        if (b->toolButtonStyle() == Qt::ToolButtonTextUnderIcon) {
+            icon = b->icon();
+            break;
+        }
+    }
+    if (icon.isNull() && !m_buttons.isEmpty())
+        icon = m_buttons.first()->icon();
+    m_collapsedButton->setIcon(icon);
+    m_collapsedButton->setText(wrapCaption(title(), m_collapsedButton->fontMetrics()));
+}
+
+void RibbonGroup::fillCollapsedMenu()
+{
+    if (m_bodyAction)
+        return;
+    qDeleteAll(m_collapsedMenu->findChildren<QMenu *>(Qt::FindDirectChildrenOnly));
+    m_collapsedMenu->clear();
+    for (QToolButton *b : std::as_const(m_buttons)) {
+        QAction *a = b->defaultAction();
+        if (QMenu *menu = menuOf(b)) {
+            QMenu *sub = m_collapsedMenu->addMenu(a->icon(), a->iconText());
+            sub->setEnabled(a->isEnabled());
+            if (b->popupMode() != QToolButton::InstantPopup) {
+                sub->addAction(a);
+                sub->addSeparator();
+            }
+            sub->addActions(menu->actions());
+        } else if (a->text().isEmpty()) {
+            // an icon-only command is named in the menu by its hint
+            const QString name = (a->property("hintTitle").toString() + u' ' + a->property("hintText").toString());
+            QAction *item = m_collapsedMenu->addAction(a->icon(), name.trimmed());
+            item->setEnabled(a->isEnabled());
+            connect(item, &QAction::triggered, a, &QAction::trigger);
+        } else {
+            m_collapsedMenu->addAction(a);
+        }
+    }
+}
