@@ -5,6 +5,8 @@
 #include "data/TableFile.h"
 #include "data/Schemas.h"
 #include "common/Error.h"
+#include "common/SaveFile.h"
+#include "ExpectError.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -55,6 +57,14 @@ QByteArray foreignBinary()
     // row 3: inserted, Capital NULL
     b.u8(4).u8(0x04).str(Cp1251::encode(u"Россия")).u32(146);
     return b.data();
+}
+
+QByteArray fixture(const QString &name)
+{
+    QFile f(QStringLiteral(RANVEKO_TEST_DATA "/") + name);
+    if (!f.open(QIODevice::ReadOnly))
+        qFatal("missing fixture %s", qPrintable(name));
+    return f.readAll();
 }
 
 QString csv(const Table &t)
@@ -109,7 +119,10 @@ private Q_SLOTS:
     void profileFieldsSurvive();
     void badFiles_data();
     void badFiles();
+    void rowsOfAnotherWidthAreRefused();
+    void failedWriteLeavesOldFile_data();
     void failedWriteLeavesOldFile();
+    void saveIntoMissingFolderSaysWhy();
 };
 
 void TstDataPacket::roundTripWithLog_data()
@@ -284,6 +297,8 @@ void TstDataPacket::badFiles_data()
     QByteArray longString = bin;
     longString[qFromLittleEndian<quint16>(bin.constData() + 22) + 2] = char(0xF0);
     QTest::newRow("string longer than the file") << longString << "the file is truncated";
+    QTest::newRow("a FIELD after the rows") << fixture(u"packets/field_after_rows.xml"_s)
+                                            << "a FIELD comes after the rows";
     QTest::newRow("fields that do not fit") << QByteArray(good).replace("attrname=\"Kolvo\"", "attrname=\"Qty\"")
                                             << "Field 'Kolvo' not found";
     QTest::newRow("field of another type") << QByteArray(good).replace("attrname=\"NRec\" fieldtype=\"i4\"",
@@ -323,10 +338,32 @@ void TstDataPacket::badFiles()
     QCOMPARE(f.readAll(), bytes);
 }
 
+// A packet made in code, not read from a file, gets the same check.
+void TstDataPacket::rowsOfAnotherWidthAreRefused()
+{
+    DataPacket pk;
+    pk.fields = {FieldDef::string(u"Name"_s, 20), FieldDef::string(u"Tip"_s, 20)};
+    pk.rows.push_back({0, {QVariant(u"A"_s), QVariant()}});
+    pk.rows.push_back({0, {QVariant(u"B"_s)}});
+    Table t(u"t"_s);
+    EXPECT_ERROR([&] { t.loadPacket(pk); }, u"row 2 has 1 values for 2 fields"_s);
+    QCOMPARE(t.fieldCount(), 0);
+}
+
+void TstDataPacket::failedWriteLeavesOldFile_data()
+{
+    QTest::addColumn<int>("rows");
+    // Qt keeps up to 16 KB in its own buffer: a write smaller than that
+    // fails only when the file is committed.
+    QTest::newRow("smaller than the write buffer") << 40;
+    QTest::newRow("larger than the write buffer") << 400;
+}
+
 // A disk that fills up mid-write (a file-size limit stands in for it, which
-// even root cannot pass) must leave the previous file as it was.
+// even root cannot pass) must leave the previous file as it was and say why.
 void TstDataPacket::failedWriteLeavesOldFile()
 {
+    QFETCH(int, rows);
     QTemporaryDir dir;
     const QString path = dir.filePath(u"keep.xml"_s);
     DataPacket pk;
@@ -338,8 +375,9 @@ void TstDataPacket::failedWriteLeavesOldFile()
     const QByteArray before = f.readAll();
     f.close();
 
-    for (int i = 0; i < 100; ++i)
+    for (int i = 0; i < rows; ++i)
         pk.rows.push_back({0, {QVariant(QString(150, u'ж'))}});
+    QVERIFY(DataPacketXml::write(pk).size() > 4096);
     std::signal(SIGXFSZ, SIG_IGN);
     rlimit old{};
     getrlimit(RLIMIT_FSIZE, &old);
@@ -353,11 +391,18 @@ void TstDataPacket::failedWriteLeavesOldFile()
         message = e.message();
     }
     setrlimit(RLIMIT_FSIZE, &old);
-    QVERIFY2(message.startsWith(u"Cannot create file \""_s + QDir::toNativeSeparators(path) + u"\". "_s),
-             qPrintable(message));
+    QCOMPARE(message, u"Cannot create file \"%1\". File too large"_s.arg(QDir::toNativeSeparators(path)));
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), before);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{u"keep.xml"_s});
+}
+
+void TstDataPacket::saveIntoMissingFolderSaysWhy()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"no/such/folder/x.xml"_s);
+    EXPECT_ERROR([&] { SaveFile::save(path, "x"); },
+                 u"Cannot create file \"%1\". No such file or directory"_s.arg(QDir::toNativeSeparators(path)));
 }
 
 QTEST_GUILESS_MAIN(TstDataPacket)

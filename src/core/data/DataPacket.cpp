@@ -18,3 +18,12 @@ std::vector<ChangeEntry> changeLogFromTriples(const QList<qint64> &numbers, qsiz
     }
     return log;
 }
+
+void checkRowWidths(const DataPacket &packet)
+{
+    for (size_t i = 0; i < packet.rows.size(); ++i) {
+        const qsizetype n = packet.rows[i].values.size();
+        if (n != packet.fields.size())
+            throw RanvekoError(u"row %1 has %2 values for %3 fields"_s.arg(i + 1).arg(n).arg(packet.fields.size()));
+    }
+}

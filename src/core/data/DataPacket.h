@@ -47,3 +47,6 @@ struct DataPacket
     std::vector<PacketRow> rows;
     std::vector<ChangeEntry> changeLog;
 };
+
+// Throws RanvekoError unless every row has one value per field.
+void checkRowWidths(const DataPacket &packet);

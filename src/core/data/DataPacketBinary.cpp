@@ -229,6 +229,7 @@ DataPacket read(const QByteArray &bytes)
         for (int k : unchanged[size_t(c.current)])
             image.values[k] = pk.rows[size_t(c.original)].values[k];
     }
+    checkRowWidths(pk);
     return pk;
 }
 

@@ -396,6 +396,8 @@ DataPacket read(const QByteArray &bytes)
         } else if (tag.name == "FIELDS") {
             inFields = !tag.selfClosing;
         } else if (inFields && tag.name == "FIELD") {
+            if (sawRows)
+                fail(u"a FIELD comes after the rows"_s);
             FieldDef f;
             QByteArrayView attrName, type, width;
             QString realName;
@@ -443,6 +445,7 @@ DataPacket read(const QByteArray &bytes)
     if (!sawRows)
         fail(u"the packet has no ROWDATA"_s);
     pk.changeLog = changeLogFromTriples(changeLog, qsizetype(pk.rows.size()));
+    checkRowWidths(pk);
     return pk;
 }
 

@@ -705,6 +705,7 @@ DataPacket Table::packet(bool withLog) const
 
 void Table::loadPacket(DataPacket pk)
 {
+    checkRowWidths(pk);
     // Map the packet's fields onto ours before touching anything; a table
     // without fields of its own takes the packet's.
     const FieldList fields = m_fields.isEmpty() ? pk.fields : m_fields;

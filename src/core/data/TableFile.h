@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DataPacket.h"
+#include "common/SaveFile.h"
 
 #include <QString>
 
@@ -12,9 +13,7 @@ enum class Form { Xml, Binary, XmlUtf8 };
 // Reads either form, telling them apart by their first bytes.
 // Throws RanvekoError naming the file.
 DataPacket read(const QString &path);
-// Writes through a temporary file, so a failed write leaves the old file
-// whole. Throws "Cannot create file "%s". %s".
+// Writes through SaveFile: a failed write leaves the old file whole.
 void write(const QString &path, const DataPacket &packet, Form form);
-void writeBytes(const QString &path, const QByteArray &bytes);
 
 } // namespace TableFile
