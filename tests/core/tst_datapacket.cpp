@@ -13,7 +13,9 @@
 #include <QTest>
 #include <QtEndian>
 
+#include <cmath>
 #include <csignal>
+#include <limits>
 #include <sys/resource.h>
 
 using namespace Qt::StringLiterals;
@@ -65,6 +67,28 @@ QByteArray fixture(const QString &name)
     if (!f.open(QIODevice::ReadOnly))
         qFatal("missing fixture %s", qPrintable(name));
     return f.readAll();
+}
+
+// A binary packet of one field and `rows` NULL rows: two bytes a row.
+QByteArray nullRows(quint32 rows)
+{
+    Bytes b;
+    b.u32(0xBDE01996).u16(1).u16(0).u32(24).u16(1).u32(rows).u32(3).u16(0);
+    b.str("Name").u32(0x00490001).u16(0).u16(1).str("WIDTH").u32(0x00020002).u16(20).u16(0);
+    qToLittleEndian(quint16(b.size()), b.data().data() + 22);
+    b.raw(QByteArray(qsizetype(rows) * 2, '\x01'));
+    return b.data();
+}
+
+// A binary packet of one string field as another program might declare it.
+QByteArray withField(const QByteArray &name, quint32 type, int width)
+{
+    Bytes b;
+    b.u32(0xBDE01996).u16(1).u16(0).u32(24).u16(1).u32(1).u32(3).u16(0);
+    b.str(name).u32(type).u16(0).u16(1).str("WIDTH").u32(0x00020002).u16(width).u16(0);
+    qToLittleEndian(quint16(b.size()), b.data().data() + 22);
+    b.u8(0).u8(0).u8(1).raw("A");
+    return b.data();
 }
 
 QString csv(const Table &t)
@@ -120,6 +144,11 @@ private Q_SLOTS:
     void badFiles_data();
     void badFiles();
     void rowsOfAnotherWidthAreRefused();
+    void writersRefuseWhatReadersRefuse_data();
+    void writersRefuseWhatReadersRefuse();
+    void extremeDoublesReadBack_data();
+    void extremeDoublesReadBack();
+    void clashingNamesReadBack();
     void failedWriteLeavesOldFile_data();
     void failedWriteLeavesOldFile();
     void saveIntoMissingFolderSaysWhy();
@@ -292,8 +321,11 @@ void TstDataPacket::badFiles_data()
                                  << "unsupported binary packet version 7";
     QTest::newRow("truncated binary") << bin.left(bin.size() - 3) << "the file is truncated";
     QByteArray absurd = bin;
-    qToLittleEndian(quint32(0x7FFFFFFF), absurd.data() + 14);
-    QTest::newRow("absurd row count") << absurd << "the packet claims 2147483647 rows, more than the file holds";
+    qToLittleEndian(quint32(999999), absurd.data() + 14);
+    QTest::newRow("more rows than the file holds") << absurd << "the packet claims 999999 rows, more than the file holds";
+    QTest::newRow("more rows than a table holds") << nullRows(1000001) << "1000001 rows are more than a table holds (1000000 at most)";
+    QTest::newRow("binary WIDTH above the XML limit") << withField("Name", 0x00490002, 40000) << "field 'Name' has no valid WIDTH";
+    QTest::newRow("binary field without a name") << withField("", 0x00490001, 20) << "field 1 has no name";
     QByteArray longString = bin;
     longString[qFromLittleEndian<quint16>(bin.constData() + 22) + 2] = char(0xF0);
     QTest::newRow("string longer than the file") << longString << "the file is truncated";
@@ -357,6 +389,85 @@ void TstDataPacket::failedWriteLeavesOldFile_data()
     // fails only when the file is committed.
     QTest::newRow("smaller than the write buffer") << 40;
     QTest::newRow("larger than the write buffer") << 400;
+}
+
+void TstDataPacket::writersRefuseWhatReadersRefuse_data()
+{
+    QTest::addColumn<FieldList>("fields");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("width above 32767") << FieldList{FieldDef::string(u"Name"_s, 40000)} << "field 'Name' has no valid WIDTH";
+    QTest::newRow("no width") << FieldList{FieldDef::string(u"Name"_s, 0)} << "field 'Name' has no valid WIDTH";
+    QTest::newRow("no name") << FieldList{FieldDef::integer(u""_s)} << "field 1 has no name";
+    QTest::newRow("same name in another case") << FieldList{FieldDef::integer(u"NRec"_s), FieldDef::integer(u"nrec"_s)}
+                                               << "two fields are named 'nrec'";
+    QTest::newRow("name outside code page 1251") << FieldList{FieldDef::integer(u"α"_s)}
+                                                 << "the name of field 'α' has characters that code page 1251 cannot hold";
+    QTest::newRow("name too long") << FieldList{FieldDef::integer(QString(256, u'N'))}
+                                   << "the name of field 1 is longer than 255 characters";
+}
+
+// A file that was written must open again: what the readers refuse, the
+// writers refuse before they touch the file.
+void TstDataPacket::writersRefuseWhatReadersRefuse()
+{
+    QFETCH(FieldList, fields);
+    QFETCH(QString, reason);
+    DataPacket pk;
+    pk.fields = fields;
+    pk.rows.push_back({0, QList<QVariant>(fields.size())});
+    EXPECT_ERROR([&] { DataPacketXml::write(pk); }, reason);
+    EXPECT_ERROR([&] { DataPacketBinary::write(pk); }, reason);
+    Table t(u"t"_s);
+    EXPECT_ERROR([&] { t.loadPacket(pk); }, reason);
+}
+
+void TstDataPacket::extremeDoublesReadBack_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QByteArray>("text");
+    QTest::newRow("largest") << std::numeric_limits<double>::max() << QByteArray("1.7976931348623157E308");
+    QTest::newRow("largest, negative") << -std::numeric_limits<double>::max() << QByteArray("-1.7976931348623157E308");
+    QTest::newRow("just below the largest") << 1.797693134862315e308 << QByteArray("1.797693134862315E308");
+    QTest::newRow("infinity") << std::numeric_limits<double>::infinity() << QByteArray("INF");
+    QTest::newRow("minus infinity") << -std::numeric_limits<double>::infinity() << QByteArray("-INF");
+    QTest::newRow("smallest subnormal") << std::numeric_limits<double>::denorm_min() << QByteArray("4.940656458412465E-324");
+    QTest::newRow("not a number") << std::numeric_limits<double>::quiet_NaN() << QByteArray("NAN");
+}
+
+// Ordinary values keep the library's 16 digits; only where those would not
+// read back does the writer give more.
+void TstDataPacket::extremeDoublesReadBack()
+{
+    QFETCH(double, value);
+    QFETCH(QByteArray, text);
+    DataPacket pk;
+    pk.fields = {FieldDef::real(u"H"_s)};
+    pk.rows.push_back({0, {QVariant(value)}});
+    const QByteArray xml = DataPacketXml::write(pk);
+    QVERIFY2(xml.contains("H=\"" + text + "\""), xml.constData());
+    for (const DataPacket &back : {DataPacketXml::read(xml), DataPacketBinary::read(DataPacketBinary::write(pk))}) {
+        const double read = back.rows.at(0).values.at(0).toDouble();
+        QVERIFY2(read == value || (std::isnan(read) && std::isnan(value)), qPrintable(QString::number(read)));
+    }
+}
+
+// Names that share an XML attribute name, or take the one the rows use for
+// their state, keep their values apart.
+void TstDataPacket::clashingNamesReadBack()
+{
+    DataPacket pk;
+    pk.fields = {FieldDef::string(u"A B"_s, 5), FieldDef::string(u"A_B"_s, 5), FieldDef::integer(u"RowState"_s)};
+    pk.rows.push_back({4, {QVariant(), QVariant(u"y"_s), QVariant(7)}});
+    pk.rows.push_back({4, {QVariant(u"x"_s), QVariant(), QVariant()}});
+    pk.changeLog = {{0, -1, 4}, {1, -1, 4}};
+    const DataPacket back = DataPacketXml::read(DataPacketXml::write(pk));
+    QCOMPARE(back.fields.size(), 3);
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(back.fields.at(i).name, pk.fields.at(i).name);
+    for (size_t r = 0; r < 2; ++r) {
+        QCOMPARE(back.rows.at(r).state, quint8(4));
+        QCOMPARE(back.rows.at(r).values, pk.rows.at(r).values);
+    }
 }
 
 // A disk that fills up mid-write (a file-size limit stands in for it, which

@@ -132,6 +132,7 @@ DataPacket read(const QByteArray &bytes)
         fail(u"unsupported binary packet version %1"_s.arg(major));
     if (fieldCount == 0)
         fail(u"the packet has no fields"_s);
+    PacketLimits::checkRowCount(rowCount);
 
     DataPacket pk;
     QList<FieldLayout> layout;
@@ -166,6 +167,7 @@ DataPacket read(const QByteArray &bytes)
         pk.fields.append(f);
         layout.append(fl);
     }
+    PacketLimits::checkFields(pk.fields);
     QList<qint64> changeLog;
     const quint16 datasetProps = r.u16();
     for (int k = 0; k < datasetProps; ++k) {
@@ -178,7 +180,7 @@ DataPacket read(const QByteArray &bytes)
     const int bitmapBytes = (fieldCount + 3) / 4;
     if (qint64(rowCount) * (1 + bitmapBytes) > r.remaining())
         fail(u"the packet claims %1 rows, more than the file holds"_s.arg(rowCount));
-    std::vector<std::vector<int>> unchanged(rowCount);
+    std::vector<std::pair<quint32, int>> unchanged; // row, field
     pk.rows.reserve(rowCount);
     for (quint32 i = 0; i < rowCount; ++i) {
         PacketRow row;
@@ -189,7 +191,7 @@ DataPacket read(const QByteArray &bytes)
             const int bits = (bitmap[k / 4] >> ((k % 4) * 2)) & 3;
             if (bits) {
                 if (bits & 2)
-                    unchanged[i].push_back(k);
+                    unchanged.push_back({i, k});
                 continue;
             }
             const quint32 type = layout[k].type;
@@ -222,14 +224,19 @@ DataPacket read(const QByteArray &bytes)
     }
     pk.changeLog = changeLogFromTriples(changeLog, qsizetype(pk.rows.size()));
     // An unchanged value of a modified image is that of its original.
-    for (const ChangeEntry &c : pk.changeLog) {
-        if (c.kind != ChangeKind::Modify || c.original < 0)
-            continue;
-        PacketRow &image = pk.rows[size_t(c.current)];
-        for (int k : unchanged[size_t(c.current)])
-            image.values[k] = pk.rows[size_t(c.original)].values[k];
+    if (!unchanged.empty()) {
+        std::vector<int> originalOf(pk.rows.size(), -1);
+        for (const ChangeEntry &c : pk.changeLog) {
+            if (c.kind == ChangeKind::Modify && c.original >= 0)
+                originalOf[size_t(c.current)] = c.original;
+        }
+        for (const auto &[row, k] : unchanged) {
+            const int original = originalOf[row];
+            if (original >= 0)
+                pk.rows[row].values[k] = pk.rows[size_t(original)].values[k];
+        }
     }
-    checkRowWidths(pk);
+    PacketLimits::checkRowWidths(pk);
     return pk;
 }
 
@@ -263,6 +270,9 @@ private:
 
 QByteArray write(const DataPacket &pk)
 {
+    PacketLimits::checkFields(pk.fields);
+    PacketLimits::checkRowCount(qint64(pk.rows.size()));
+    PacketLimits::checkRowWidths(pk);
     Writer w;
     w.u32(Magic);
     w.u16(1);

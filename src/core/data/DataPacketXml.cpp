@@ -371,6 +371,7 @@ DataPacket read(const QByteArray &bytes)
             continue;
         }
         if (inRows && tag.name == "ROW") {
+            PacketLimits::checkRowCount(qint64(pk.rows.size()) + 1);
             PacketRow row;
             row.values.resize(pk.fields.size());
             int expect = 0;
@@ -417,12 +418,14 @@ DataPacket read(const QByteArray &bytes)
             if (!parseFieldType(type, f.type))
                 fail(u"field '%1' has the type '%2', which this program cannot hold"_s.arg(
                     f.name, QString::fromLatin1(type)));
-            if (f.type == FieldType::String) {
-                if (!parseNumber(width, f.width) || f.width <= 0 || f.width > 32767)
-                    fail(u"field '%1' has no valid WIDTH"_s.arg(f.name));
-            }
+            if (f.type == FieldType::String && !parseNumber(width, f.width))
+                fail(u"field '%1' has no valid WIDTH"_s.arg(f.name));
             if (!tag.selfClosing)
                 fail(u"field '%1' has a nested structure, which this program cannot hold"_s.arg(f.name));
+            if (attrName == "RowState")
+                fail(u"a field has the attrname RowState, which the rows use for their state"_s);
+            if (byAttr.contains(attrName.toByteArray()))
+                fail(u"two fields have the attrname '%1'"_s.arg(dec.decode(attrName)));
             byAttr.insert(attrName.toByteArray(), int(pk.fields.size()));
             attrNames.append(attrName.toByteArray());
             pk.fields.append(f);
@@ -444,8 +447,9 @@ DataPacket read(const QByteArray &bytes)
         fail(u"the packet has no fields"_s);
     if (!sawRows)
         fail(u"the packet has no ROWDATA"_s);
+    PacketLimits::checkFields(pk.fields);
     pk.changeLog = changeLogFromTriples(changeLog, qsizetype(pk.rows.size()));
-    checkRowWidths(pk);
+    PacketLimits::checkRowWidths(pk);
     return pk;
 }
 
@@ -475,8 +479,24 @@ void appendEscaped(QByteArray &out, QByteArrayView v)
 // 8.800000000000001 while 859.57 stays 859.57.
 void appendDouble(QByteArray &out, double v)
 {
-    if (!std::isfinite(v) || v == 0) {
-        out.append(v == 0 ? "0" : "NAN");
+    if (v == 0) {
+        out.append("0");
+        return;
+    }
+    if (std::isnan(v)) {
+        out.append("NAN");
+        return;
+    }
+    if (std::isinf(v)) {
+        out.append(v < 0 ? "-INF" : "INF");
+        return;
+    }
+    // Near the largest double, 16 digits round up past it and would not read
+    // back; there the shortest exact form is written instead.
+    if (std::fabs(v) > 1.797693134862315e308) {
+        char buf[32];
+        const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
+        out.append(QByteArrayView(buf, r.ptr - buf).toByteArray().toUpper().replace("E+", "E"));
         return;
     }
     char buf[40];
@@ -521,6 +541,9 @@ void appendDouble(QByteArray &out, double v)
 
 QByteArray write(const DataPacket &pk, Encoding encoding)
 {
+    PacketLimits::checkFields(pk.fields);
+    PacketLimits::checkRowCount(qint64(pk.rows.size()));
+    PacketLimits::checkRowWidths(pk);
     const bool utf8 = encoding == Encoding::Utf8;
     auto encode = [utf8](const QString &s) { return utf8 ? s.toUtf8() : Cp1251::encode(s); };
     QByteArray out;
@@ -531,7 +554,15 @@ QByteArray write(const DataPacket &pk, Encoding encoding)
     QList<QByteArray> attrNames;
     for (const FieldDef &f : pk.fields) {
         bool needsFieldName = false;
-        const QByteArray attr = encode(attrNameFor(f.name, needsFieldName));
+        QByteArray attr = encode(attrNameFor(f.name, needsFieldName));
+        // "A B" and "A_B" would share an attribute name, and a field may be
+        // called RowState: the rows need each name for one thing only.
+        if (attrNames.contains(attr) || attr == "RowState") {
+            needsFieldName = true;
+            const QByteArray base = attr;
+            for (int n = 2; attrNames.contains(attr) || attr == "RowState"; ++n)
+                attr = base + '_' + QByteArray::number(n);
+        }
         attrNames.append(attr);
         out.append("<FIELD ");
         if (needsFieldName) {

@@ -29,6 +29,19 @@ QString typeName(FieldType t)
     return u"String"_s;
 }
 
+// A text that a column of this width keeps as it is; most do, and the check
+// costs no copy.
+bool fitsColumn(QStringView text, int width)
+{
+    if (text.size() > width)
+        return false;
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x80 && !Cp1251::canEncode(c.unicode()))
+            return false;
+    }
+    return true;
+}
+
 QList<QVariant> nulls(int n)
 {
     return QList<QVariant>(n);
@@ -705,10 +718,11 @@ DataPacket Table::packet(bool withLog) const
 
 void Table::loadPacket(DataPacket pk)
 {
-    checkRowWidths(pk);
+    PacketLimits::checkRowWidths(pk);
     // Map the packet's fields onto ours before touching anything; a table
     // without fields of its own takes the packet's.
     const FieldList fields = m_fields.isEmpty() ? pk.fields : m_fields;
+    PacketLimits::checkFields(fields);
     const int count = int(fields.size());
     std::vector<int> map;
     map.reserve(size_t(count));
@@ -753,9 +767,9 @@ void Table::loadPacket(DataPacket pk)
             const FieldDef &f = fields[i];
             if (v.isNull())
                 continue;
-            if (f.type == FieldType::String && f.width > 0) {
+            if (f.type == FieldType::String) {
                 const QString *s = static_cast<const QString *>(v.constData());
-                if (s->size() > f.width)
+                if (!fitsColumn(*s, f.width))
                     v = Cp1251::fit(*s, f.width);
             } else if (f.type == FieldType::Double && v.typeId() != QMetaType::Double) {
                 v = v.toDouble();
