@@ -85,6 +85,7 @@ private Q_SLOTS:
     void openOfMissingFile();
     void failedSaveKeepsPendingChanges();
     void cancelAfterReloadWithLog();
+    void tiesKeepTheirPlaceThroughSave();
 };
 
 void TstTable::editing_data()
@@ -110,6 +111,8 @@ void TstTable::editing_data()
                                                                << "а,б,Б,е,Ё,ж" << "ж" << 6;
     QTest::newRow("a new line takes its place in the sort") << "s:Name a:M a:C a:X f i:D" << "C,D,M,X" << "D" << 4;
     QTest::newRow("an edit moves the line in the sort") << "s:Name a:A a:B a:C f e:Z" << "B,C,Z" << "Z" << 4;
+    QTest::newRow("an edited line keeps its place among equals") << "s:Tip a:A a:B a:C f e:X" << "X,B,C" << "X" << 4;
+    QTest::newRow("an inserted line stays where it was put among equals") << "s:Tip a:A a:B f n i:X" << "A,X,B" << "X" << 3;
     QTest::newRow("sort cleared: order of insertion") << "a:C a:A a:B s:Name s:" << "C,A,B" << "B" << 3;
     QTest::newRow("grouping shows the prefix, case exact") << "a:Клапан1 a:клапан2 a:Клапан3 F:Клапан"
                                                           << "Клапан1,Клапан3" << "Клапан3" << 3;
@@ -384,6 +387,24 @@ void TstTable::cancelAfterReloadWithLog()
     u->cancelUpdates();
     QCOMPARE(shown(*u), u"A,B,C"_s);
     u->setFileName({});
+}
+
+// Lines that sort equal stay in the order the user sees after a save and a
+// re-sort, and the highlighted line stays the same line.
+void TstTable::tiesKeepTheirPlaceThroughSave()
+{
+    QTemporaryDir dir;
+    auto t = specTable();
+    run(*t, u"s:Tip a:A a:B a:C f n e:X n i:Y"_s);
+    QCOMPARE(shown(*t), u"A,X,Y,C"_s);
+    t->saveMerged(dir.filePath(u"t.xml"_s));
+    t->setSortField(u"Tip"_s);
+    QCOMPARE(shown(*t), u"A,X,Y,C"_s);
+    QCOMPARE(t->value(u"Name").toString(), u"Y"_s);
+    t->setFileName(dir.filePath(u"t.xml"_s));
+    t->close();
+    t->open();
+    QCOMPARE(shown(*t), u"A,X,Y,C"_s);
 }
 
 QTEST_GUILESS_MAIN(TstTable)

@@ -601,15 +601,23 @@ int Table::compareRows(int a, int b) const
     return TextCompare::compareNumbers(va.toDouble(), vb.toDouble());
 }
 
-// Where a line goes among the shown lines other than `skipRow`: after the
-// lines that sort equal to it.
+// Where a line goes among the shown lines other than `skipRow`: by its sort
+// value and, among equal values, by table order, just where rebuildView
+// would put it, so that a later rebuild moves nothing.
 int Table::sortedPosition(int physical, int skipRow) const
 {
+    std::vector<int> order(m_rows.size());
+    for (size_t i = 0; i < m_seq.size(); ++i)
+        order[size_t(m_seq[i])] = int(i);
+    const auto before = [&](int a, int b) {
+        const int c = compareRows(a, b);
+        return c != 0 ? c < 0 : order[size_t(a)] < order[size_t(b)];
+    };
     int lo = 0, hi = recordCount() - 1;
     while (lo < hi) {
         const int mid = (lo + hi) / 2;
         const int at = mid < skipRow ? mid : mid + 1;
-        if (compareRows(m_view[size_t(at)], physical) <= 0)
+        if (before(m_view[size_t(at)], physical))
             lo = mid + 1;
         else
             hi = mid;
