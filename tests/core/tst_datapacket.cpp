@@ -157,9 +157,9 @@ private Q_SLOTS:
 void TstDataPacket::roundTripWithLog_data()
 {
     QTest::addColumn<int>("form");
-    QTest::newRow("XML, 1251") << int(TableFile::Form::Xml);
-    QTest::newRow("XML, UTF-8") << int(TableFile::Form::XmlUtf8);
-    QTest::newRow("binary") << int(TableFile::Form::Binary);
+    QTest::newRow("XML, 1251") << int(FileForm::Xml);
+    QTest::newRow("XML, UTF-8") << int(FileForm::XmlUtf8);
+    QTest::newRow("binary") << int(FileForm::Binary);
 }
 
 void TstDataPacket::roundTripWithLog()
@@ -173,7 +173,7 @@ void TstDataPacket::roundTripWithLog()
 
     QTemporaryDir dir;
     const QString path = dir.filePath(u"t.sxml"_s);
-    TableFile::write(path, a.packet(true), TableFile::Form(form));
+    TableFile::write(path, a.packet(true), FileForm(form));
     Table b(u"b"_s);
     b.setFields(Schemas::vedaz());
     b.setFileName(path);
@@ -480,7 +480,7 @@ void TstDataPacket::failedWriteLeavesOldFile()
     DataPacket pk;
     pk.fields = {FieldDef::string(u"Name"_s, 200)};
     pk.rows.push_back({0, {QVariant(u"old"_s)}});
-    TableFile::write(path, pk, TableFile::Form::Xml);
+    TableFile::write(path, pk, FileForm::Xml);
     QFile f(path);
     QVERIFY(f.open(QIODevice::ReadOnly));
     const QByteArray before = f.readAll();
@@ -497,7 +497,7 @@ void TstDataPacket::failedWriteLeavesOldFile()
     setrlimit(RLIMIT_FSIZE, &small);
     QString message;
     try {
-        TableFile::write(path, pk, TableFile::Form::Xml);
+        TableFile::write(path, pk, FileForm::Xml);
     } catch (const RanvekoError &e) {
         message = e.message();
     }

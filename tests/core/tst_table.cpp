@@ -377,7 +377,7 @@ void TstTable::cancelAfterReloadWithLog()
     const QString path = dir.filePath(u"t.xml"_s);
     auto t = specTable();
     run(*t, u"a:A a:B a:C m f n e:X f i:Y l d"_s);
-    t->saveToFile(path, Table::FileForm::Xml, true);
+    t->saveToFile(path, FileForm::Xml, true);
     auto u = specTable();
     u->close();
     u->setFileName(path);

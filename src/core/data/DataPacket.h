@@ -22,6 +22,9 @@ constexpr int Delete = 2;
 constexpr int Modify = 8;
 } // namespace ChangeKind
 
+// The forms a table file takes: XML in code page 1251 or in UTF-8, or binary.
+enum class FileForm { Xml, Binary, XmlUtf8 };
+
 struct PacketRow
 {
     quint8 state = 0;

@@ -102,7 +102,7 @@ void Table::setFileName(const QString &fileName)
         clearData();
 }
 
-Table::FileForm Table::formForName(const QString &fileName)
+FileForm Table::formForName(const QString &fileName)
 {
     return fileName.endsWith(u".xml"_s, Qt::CaseInsensitive) ? FileForm::Xml : FileForm::Binary;
 }
@@ -842,7 +842,7 @@ void Table::loadFromFile(const QString &path)
 
 void Table::saveToFile(const QString &path, FileForm form, bool withLog)
 {
-    TableFile::write(path, packet(withLog), form == FileForm::Xml ? TableFile::Form::Xml : TableFile::Form::Binary);
+    TableFile::write(path, packet(withLog), form);
     if (path == m_fileName) {
         m_changed = false;
         m_logEmptyAtSync = !withLog || m_log.empty();
@@ -854,7 +854,7 @@ void Table::saveMerged(const QString &path)
 {
     checkActive();
     checkBrowseMode();
-    TableFile::write(path, packet(false), TableFile::Form::Xml);
+    TableFile::write(path, packet(false), FileForm::Xml);
     mergeChangeLog();
     if (path == m_fileName) {
         m_changed = false;

@@ -28,16 +28,16 @@ DataPacket read(const QString &path)
     }
 }
 
-void write(const QString &path, const DataPacket &packet, Form form)
+void write(const QString &path, const DataPacket &packet, FileForm form)
 {
     switch (form) {
-    case Form::Binary:
+    case FileForm::Binary:
         SaveFile::save(path, DataPacketBinary::write(packet));
         break;
-    case Form::Xml:
+    case FileForm::Xml:
         SaveFile::save(path, DataPacketXml::write(packet, DataPacketXml::Encoding::Plain1251));
         break;
-    case Form::XmlUtf8:
+    case FileForm::XmlUtf8:
         SaveFile::save(path, DataPacketXml::write(packet, DataPacketXml::Encoding::Utf8));
         break;
     }
