@@ -91,6 +91,35 @@ QByteArray withField(const QByteArray &name, quint32 type, int width)
     return b.data();
 }
 
+// The table's packet as text: fields, rows with their states, the change log;
+// doubles to `digits` significant digits.
+QString describe(const DataPacket &pk, int digits)
+{
+    QStringList out;
+    for (const FieldDef &f : pk.fields)
+        out << u"%1:%2:%3"_s.arg(f.name).arg(int(f.type)).arg(f.width);
+    for (const PacketRow &r : pk.rows) {
+        QStringList cells{QString::number(r.state)};
+        for (qsizetype k = 0; k < pk.fields.size(); ++k) {
+            const QVariant &v = r.values.at(k);
+            cells << (v.isNull() ? u"NULL"_s
+                      : pk.fields.at(k).type == FieldType::Double ? QString::number(v.toDouble(), 'g', digits)
+                                                                  : v.toString());
+        }
+        out << cells.join(u'|');
+    }
+    for (const ChangeEntry &c : pk.changeLog)
+        out << u"%1 %2 %3"_s.arg(c.current).arg(c.original).arg(c.kind);
+    return out.join(u'\n');
+}
+
+DataPacket throughTable(const DataPacket &pk)
+{
+    Table t(u"t"_s);
+    t.loadPacket(pk);
+    return t.packet(true);
+}
+
 QString csv(const Table &t)
 {
     QStringList rows;
@@ -149,6 +178,8 @@ private Q_SLOTS:
     void extremeDoublesReadBack_data();
     void extremeDoublesReadBack();
     void clashingNamesReadBack();
+    void fuzzFindingsReadBack_data();
+    void fuzzFindingsReadBack();
     void failedWriteLeavesOldFile_data();
     void failedWriteLeavesOldFile();
     void saveIntoMissingFolderSaysWhy();
@@ -468,6 +499,37 @@ void TstDataPacket::clashingNamesReadBack()
         QCOMPARE(back.rows.at(r).state, quint8(4));
         QCOMPARE(back.rows.at(r).values, pk.rows.at(r).values);
     }
+}
+
+void TstDataPacket::fuzzFindingsReadBack_data()
+{
+    QTest::addColumn<QString>("file");
+    for (const QString &form : {u"xml_packet"_s, u"binary_packet"_s}) {
+        const QDir dir(QStringLiteral(RANVEKO_TEST_DATA "/fuzz/") + form);
+        for (const QString &name : dir.entryList({u"crash-*"_s}, QDir::Files))
+            QTest::newRow(qPrintable(form + u'/' + name)) << dir.filePath(name);
+    }
+}
+
+// Inputs the fuzz targets once failed on: what is accepted comes back the
+// same from every form, or is refused with a message.
+void TstDataPacket::fuzzFindingsReadBack()
+{
+    QFETCH(QString, file);
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    DataPacket first;
+    try {
+        first = throughTable(DataPacketBinary::looksBinary(bytes) ? DataPacketBinary::read(bytes)
+                                                                  : DataPacketXml::read(bytes));
+    } catch (const RanvekoError &) {
+        return;
+    }
+    QCOMPARE(describe(throughTable(DataPacketBinary::read(DataPacketBinary::write(first))), 17), describe(first, 17));
+    for (const auto encoding : {DataPacketXml::Encoding::Plain1251, DataPacketXml::Encoding::Utf8})
+        QCOMPARE(describe(throughTable(DataPacketXml::read(DataPacketXml::write(first, encoding))), 15),
+                 describe(first, 15));
 }
 
 // A disk that fills up mid-write (a file-size limit stands in for it, which

@@ -164,6 +164,8 @@ DataPacket read(const QByteArray &bytes)
             fail(u"field '%1' has the type 0x%2, which this program cannot hold"_s.arg(f.name).arg(type, 8, 16,
                                                                                                 QLatin1Char('0')));
         }
+        if (f.type != FieldType::String)
+            f.width = 0; // a WIDTH on a number means nothing and is not written back
         pk.fields.append(f);
         layout.append(fl);
     }
