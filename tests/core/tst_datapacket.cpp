@@ -61,6 +61,25 @@ QByteArray foreignBinary()
     return b.data();
 }
 
+// Files may not grow past `bytes` while it lives; a write beyond fails with
+// EFBIG instead of the signal.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        rlimit small = m_old;
+        small.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &small);
+    }
+    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &m_old); }
+
+private:
+    rlimit m_old{};
+};
+
 QByteArray fixture(const QString &name)
 {
     QFile f(QStringLiteral(RANVEKO_TEST_DATA "/") + name);
@@ -383,16 +402,11 @@ void TstDataPacket::badFiles()
     Table t(u"CDSVedaz"_s);
     t.setFields(Schemas::vedaz());
     t.setFileName(path);
-    try {
-        t.open();
-        QFAIL("a bad file was opened");
-    } catch (const RanvekoError &e) {
-        const bool tableLevel = reason.startsWith(u"Field") || reason.startsWith(u"Type");
-        const QString expected = tableLevel ? reason
-                                            : u"File \"%1\" is not a readable data packet: %2"_s.arg(
-                                                  QDir::toNativeSeparators(path), reason);
-        QCOMPARE(e.message(), expected);
-    }
+    const bool tableLevel = reason.startsWith(u"Field") || reason.startsWith(u"Type");
+    EXPECT_ERROR([&] { t.open(); },
+                 tableLevel ? reason
+                            : u"File \"%1\" is not a readable data packet: %2"_s.arg(QDir::toNativeSeparators(path),
+                                                                                       reason));
     QVERIFY(!t.isActive());
     QCOMPARE(t.recordCount(), 0);
     t.setFileName({});
@@ -551,20 +565,11 @@ void TstDataPacket::failedWriteLeavesOldFile()
     for (int i = 0; i < rows; ++i)
         pk.rows.push_back({0, {QVariant(QString(150, u'ж'))}});
     QVERIFY(DataPacketXml::write(pk).size() > 4096);
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit old{};
-    getrlimit(RLIMIT_FSIZE, &old);
-    rlimit small = old;
-    small.rlim_cur = 4096;
-    setrlimit(RLIMIT_FSIZE, &small);
-    QString message;
-    try {
-        TableFile::write(path, pk, FileForm::Xml);
-    } catch (const RanvekoError &e) {
-        message = e.message();
+    {
+        const FileSizeLimit limit(4096);
+        EXPECT_ERROR([&] { TableFile::write(path, pk, FileForm::Xml); },
+                     u"Cannot create file \"%1\". File too large"_s.arg(QDir::toNativeSeparators(path)));
     }
-    setrlimit(RLIMIT_FSIZE, &old);
-    QCOMPARE(message, u"Cannot create file \"%1\". File too large"_s.arg(QDir::toNativeSeparators(path)));
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), before);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{u"keep.xml"_s});

@@ -2,6 +2,7 @@
 #include "data/TableFile.h"
 #include "data/Schemas.h"
 #include "common/Error.h"
+#include "ExpectError.h"
 
 #include <QDir>
 #include <QFile>
@@ -151,12 +152,7 @@ void TstTable::integerFieldRejectsText()
     t->append();
     t->setValue(u"NRec", u" 12 "_s);
     QCOMPARE(t->value(u"NRec").toInt(), 12);
-    try {
-        t->setValue(u"NRec", u"12a"_s);
-        QFAIL("accepted a non-number");
-    } catch (const RanvekoError &e) {
-        QCOMPARE(e.message(), u"'12a' is not a valid integer value for field 'NRec'"_s);
-    }
+    EXPECT_ERROR([&] { t->setValue(u"NRec", u"12a"_s); }, u"'12a' is not a valid integer value for field 'NRec'"_s);
     t->setValue(u"NRec", QString());
     QVERIFY(t->value(u"NRec").isNull());
 }
@@ -165,19 +161,10 @@ void TstTable::closedAndEmptyTableMessages()
 {
     auto t = specTable();
     QVERIFY_THROWS_EXCEPTION(RanvekoError, t->remove());
-    try {
-        t->edit();
-    } catch (const RanvekoError &e) {
-        QCOMPARE(e.message(), u"Cannot perform this operation on an empty dataset"_s);
-    }
+    EXPECT_ERROR([&] { t->edit(); }, u"Cannot perform this operation on an empty dataset"_s);
     t->setFileName({});
     t->close();
-    try {
-        t->append();
-        QFAIL("appended to a closed table");
-    } catch (const RanvekoError &e) {
-        QCOMPARE(e.message(), u"Cannot perform this operation on a closed dataset"_s);
-    }
+    EXPECT_ERROR([&] { t->append(); }, u"Cannot perform this operation on a closed dataset"_s);
 }
 
 void TstTable::insertIsCancelledWhenUntouched()
@@ -261,22 +248,16 @@ void TstTable::badFilterLeavesTableUsable_data()
 void TstTable::badFilterLeavesTableUsable()
 {
     QFETCH(QString, expression);
+    QFETCH(QString, message);
     auto t = specTable();
     run(*t, u"a:Клапан a:Кран F:Клапан"_s);
-    try {
-        t->setFilterText(expression);
-        QFAIL("a bad expression was accepted");
-    } catch (const RanvekoError &e) {
-        QTEST(e.message(), "message");
-    }
+    EXPECT_ERROR([&] { t->setFilterText(expression); }, message);
     QCOMPARE(shown(*t), u"Клапан"_s); // the previous grouping stays in force
     t->setFiltered(false);
-    try {
+    EXPECT_ERROR([&] {
         t->setFilterText(expression);
         t->setFiltered(true);
-        QFAIL("a bad expression was accepted");
-    } catch (const RanvekoError &) {
-    }
+    }, message);
     QVERIFY(!t->isFiltered());
     run(*t, u"a:Задвижка"_s);
     QCOMPARE(shown(*t), u"Клапан,Кран,Задвижка"_s);
@@ -343,12 +324,7 @@ void TstTable::openOfMissingFile()
     run(*t, u"a:A"_s);
     t->close();
     t->setFileName(dir.filePath(u"nothing.sxml"_s));
-    try {
-        t->open();
-        QFAIL("opened a missing file");
-    } catch (const RanvekoError &e) {
-        QCOMPARE(e.message(), u"Missing data provider or data packet"_s);
-    }
+    EXPECT_ERROR([&] { t->open(); }, u"Missing data provider or data packet"_s);
     QVERIFY(!t->isActive());
 }
 
@@ -358,13 +334,8 @@ void TstTable::failedSaveKeepsPendingChanges()
     auto t = specTable();
     run(*t, u"a:A a:B"_s);
     const QString path = dir.filePath(u"no/such/folder/x.sxml"_s);
-    try {
-        t->saveMerged(path);
-        QFAIL("wrote into a missing folder");
-    } catch (const RanvekoError &e) {
-        QVERIFY2(e.message().startsWith(u"Cannot create file \""_s + QDir::toNativeSeparators(path) + u"\". "_s),
-                 qPrintable(e.message()));
-    }
+    EXPECT_ERROR([&] { t->saveMerged(path); },
+                 u"Cannot create file \"%1\". No such file or directory"_s.arg(QDir::toNativeSeparators(path)));
     QCOMPARE(t->changeCount(), 2);
     t->saveMerged(dir.filePath(u"x.sxml"_s));
     QCOMPARE(t->changeCount(), 0);
