@@ -8,6 +8,7 @@
 #include "common/SaveFile.h"
 #include "ExpectError.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -278,7 +279,10 @@ void TstDataPacket::utf8FormIsDetected()
 
 void TstDataPacket::readsForeignBinary()
 {
-    const DataPacket pk = DataPacketBinary::read(foreignBinary());
+    QBuffer device;
+    device.setData(foreignBinary());
+    QVERIFY(device.open(QIODevice::ReadOnly));
+    const DataPacket pk = DataPacketBinary::read(device);
     QCOMPARE(pk.fields.size(), 3);
     QCOMPARE(pk.fields.at(0).attributes, quint16(0x0010));
     Table t(u"t"_s);
