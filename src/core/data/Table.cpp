@@ -724,72 +724,76 @@ DataPacket Table::packet(bool withLog) const
     return pk;
 }
 
-void Table::loadPacket(DataPacket pk)
+namespace {
+
+// For each of `fields`, the packet field that holds its values.
+std::vector<int> mapFields(const FieldList &fields, const FieldList &packetFields)
 {
-    PacketLimits::checkRowWidths(pk);
-    // Map the packet's fields onto ours before touching anything; a table
-    // without fields of its own takes the packet's.
-    const FieldList fields = m_fields.isEmpty() ? pk.fields : m_fields;
-    PacketLimits::checkFields(fields);
-    const int count = int(fields.size());
     std::vector<int> map;
-    map.reserve(size_t(count));
+    map.reserve(size_t(fields.size()));
     for (const FieldDef &f : fields) {
         int j = -1;
-        for (int k = 0; k < pk.fields.size(); ++k) {
-            if (pk.fields[k].name.compare(f.name, Qt::CaseInsensitive) == 0) {
+        for (int k = 0; k < packetFields.size(); ++k) {
+            if (packetFields[k].name.compare(f.name, Qt::CaseInsensitive) == 0) {
                 j = k;
                 break;
             }
         }
         if (j < 0)
             throw RanvekoError(u"Field '%1' not found"_s.arg(f.name));
-        const FieldType t = pk.fields[j].type;
+        const FieldType t = packetFields[j].type;
         const bool fits = t == f.type || (f.type == FieldType::Double && t == FieldType::Integer);
         if (!fits)
             throw RanvekoError(u"Type mismatch for field '%1', expecting: %2 actual: %3"_s.arg(f.name, typeName(f.type),
                                                                                            typeName(t)));
         map.push_back(j);
     }
-    const int n = int(pk.rows.size());
-    for (const ChangeEntry &c : pk.changeLog) {
-        const bool ok = c.current >= 0 && c.current < n && c.original >= -1 && c.original < n
+    return map;
+}
+
+void checkChangeLog(const std::vector<ChangeEntry> &log, int rows)
+{
+    for (const ChangeEntry &c : log) {
+        const bool ok = c.current >= 0 && c.current < rows && c.original >= -1 && c.original < rows
                         && (c.kind == ChangeKind::Insert || c.kind == ChangeKind::Delete
                             || (c.kind == ChangeKind::Modify && c.original >= 0 && c.original != c.current));
         if (!ok)
             throw RanvekoError(u"Invalid change log"_s);
     }
+}
 
-    bool identity = map.size() == size_t(pk.fields.size());
-    for (size_t i = 0; identity && i < map.size(); ++i)
-        identity = map[i] == int(i);
-    for (PacketRow &r : pk.rows) {
-        if (!identity) {
-            QList<QVariant> v(count);
-            for (int i = 0; i < count; ++i)
-                v[i] = r.values.at(map[size_t(i)]);
-            r.values = std::move(v);
-        }
-        for (int i = 0; i < count; ++i) {
-            QVariant &v = r.values[i];
-            const FieldDef &f = fields[i];
-            if (v.isNull())
-                continue;
-            if (f.type == FieldType::String) {
-                const QString *s = static_cast<const QString *>(v.constData());
-                if (!fitsColumn(*s, f.width))
-                    v = Cp1251::fit(*s, f.width);
-            } else if (f.type == FieldType::Double && v.typeId() != QMetaType::Double) {
-                v = v.toDouble();
-            }
+// The row's values in the order of `fields`, each as its column keeps it.
+void fitRow(PacketRow &r, const FieldList &fields, const std::vector<int> &map, bool identity)
+{
+    const int count = int(fields.size());
+    if (!identity) {
+        QList<QVariant> v(count);
+        for (int i = 0; i < count; ++i)
+            v[i] = r.values.at(map[size_t(i)]);
+        r.values = std::move(v);
+    }
+    for (int i = 0; i < count; ++i) {
+        QVariant &v = r.values[i];
+        const FieldDef &f = fields[i];
+        if (v.isNull())
+            continue;
+        if (f.type == FieldType::String) {
+            const QString *s = static_cast<const QString *>(v.constData());
+            if (!fitsColumn(*s, f.width))
+                v = Cp1251::fit(*s, f.width);
+        } else if (f.type == FieldType::Double && v.typeId() != QMetaType::Double) {
+            v = v.toDouble();
         }
     }
+}
 
-    // Table order: record order, with each modified image at the place of the
-    // first row of its chain.
+// Table order: record order, with each modified image at the place of the
+// first row of its chain.
+std::vector<int> tableOrder(const std::vector<ChangeEntry> &log, int n)
+{
     std::vector<int> nextImage(size_t(n), -1);
     std::vector<char> isImage(size_t(n), 0);
-    for (const ChangeEntry &c : pk.changeLog) {
+    for (const ChangeEntry &c : log) {
         if (c.kind == ChangeKind::Modify && nextImage[size_t(c.original)] < 0 && !isImage[size_t(c.current)]) {
             nextImage[size_t(c.original)] = c.current;
             isImage[size_t(c.current)] = 1;
@@ -810,6 +814,28 @@ void Table::loadPacket(DataPacket pk)
         if (!placed[size_t(p)])
             seq.push_back(p); // part of a cycle: keep it rather than lose it
     }
+    return seq;
+}
+
+} // namespace
+
+void Table::loadPacket(DataPacket pk)
+{
+    PacketLimits::checkRowWidths(pk);
+    // Map the packet's fields onto ours before touching anything; a table
+    // without fields of its own takes the packet's.
+    const FieldList fields = m_fields.isEmpty() ? pk.fields : m_fields;
+    PacketLimits::checkFields(fields);
+    const std::vector<int> map = mapFields(fields, pk.fields);
+    const int n = int(pk.rows.size());
+    checkChangeLog(pk.changeLog, n);
+
+    bool identity = map.size() == size_t(pk.fields.size());
+    for (size_t i = 0; identity && i < map.size(); ++i)
+        identity = map[i] == int(i);
+    for (PacketRow &r : pk.rows)
+        fitRow(r, fields, map, identity);
+    std::vector<int> seq = tableOrder(pk.changeLog, n);
 
     const bool wasActive = isActive();
     if (wasActive) {
