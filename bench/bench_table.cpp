@@ -51,9 +51,9 @@ struct Files
         xml = dir.filePath(u"spec.xml"_s);
         xmlUtf8 = dir.filePath(u"spec-utf8.xml"_s);
         binary = dir.filePath(u"spec.sxml"_s);
-        TableFile::write(xml, t.packet(false), TableFile::Form::Xml);
-        TableFile::write(xmlUtf8, t.packet(false), TableFile::Form::XmlUtf8);
-        TableFile::write(binary, t.packet(false), TableFile::Form::Binary);
+        TableFile::write(xml, t.packet(false), FileForm::Xml);
+        TableFile::write(xmlUtf8, t.packet(false), FileForm::XmlUtf8);
+        TableFile::write(binary, t.packet(false), FileForm::Binary);
         xmlBytes = QFileInfo(xml).size();
     }
 };
@@ -109,7 +109,7 @@ void BM_XmllintUtf8(benchmark::State &state)
     setBytes(state, files().xmlUtf8);
 }
 
-void BM_Save(benchmark::State &state, Table::FileForm form)
+void BM_Save(benchmark::State &state, FileForm form)
 {
     auto t = loaded(files().binary);
     const QString out = files().dir.filePath(u"out.tmp"_s);
@@ -182,8 +182,8 @@ BENCHMARK(BM_LoadXml)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadXmlUtf8)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadBinary)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_XmllintUtf8)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_Save, xml, Table::FileForm::Xml)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Save, binary, Table::FileForm::Binary)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Save, xml, FileForm::Xml)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Save, binary, FileForm::Binary)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SortByName)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SortByNameAllDistinct)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GroupingFilter)->Unit(benchmark::kMillisecond);

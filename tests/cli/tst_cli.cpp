@@ -43,8 +43,8 @@ private:
 void TstCli::dumpPrintsCsv_data()
 {
     QTest::addColumn<int>("form");
-    QTest::newRow("XML") << int(TableFile::Form::Xml);
-    QTest::newRow("binary") << int(TableFile::Form::Binary);
+    QTest::newRow("XML") << int(FileForm::Xml);
+    QTest::newRow("binary") << int(FileForm::Binary);
 }
 
 void TstCli::dumpPrintsCsv()
@@ -65,7 +65,7 @@ void TstCli::dumpPrintsCsv()
     t.setRecNo(3);
     t.remove();
     const QString path = m_dir.filePath(u"d.sxml"_s);
-    t.saveToFile(path, form == int(TableFile::Form::Xml) ? Table::FileForm::Xml : Table::FileForm::Binary, true);
+    t.saveToFile(path, form == int(FileForm::Xml) ? FileForm::Xml : FileForm::Binary, true);
 
     const Result r = cli({u"dump"_s, u"--log"_s, path});
     QCOMPARE(r.err, QString());

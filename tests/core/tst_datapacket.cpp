@@ -5,13 +5,18 @@
 #include "data/TableFile.h"
 #include "data/Schemas.h"
 #include "common/Error.h"
+#include "common/SaveFile.h"
+#include "ExpectError.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
 
+#include <cmath>
 #include <csignal>
+#include <limits>
 #include <sys/resource.h>
 
 using namespace Qt::StringLiterals;
@@ -55,6 +60,84 @@ QByteArray foreignBinary()
     // row 3: inserted, Capital NULL
     b.u8(4).u8(0x04).str(Cp1251::encode(u"Россия")).u32(146);
     return b.data();
+}
+
+// Files may not grow past `bytes` while it lives; a write beyond fails with
+// EFBIG instead of the signal.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        rlimit small = m_old;
+        small.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &small);
+    }
+    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &m_old); }
+
+private:
+    rlimit m_old{};
+};
+
+QByteArray fixture(const QString &name)
+{
+    QFile f(QStringLiteral(RANVEKO_TEST_DATA "/") + name);
+    if (!f.open(QIODevice::ReadOnly))
+        qFatal("missing fixture %s", qPrintable(name));
+    return f.readAll();
+}
+
+// A binary packet of one field and `rows` NULL rows: two bytes a row.
+QByteArray nullRows(quint32 rows)
+{
+    Bytes b;
+    b.u32(0xBDE01996).u16(1).u16(0).u32(24).u16(1).u32(rows).u32(3).u16(0);
+    b.str("Name").u32(0x00490001).u16(0).u16(1).str("WIDTH").u32(0x00020002).u16(20).u16(0);
+    qToLittleEndian(quint16(b.size()), b.data().data() + 22);
+    b.raw(QByteArray(qsizetype(rows) * 2, '\x01'));
+    return b.data();
+}
+
+// A binary packet of one string field as another program might declare it.
+QByteArray withField(const QByteArray &name, quint32 type, int width)
+{
+    Bytes b;
+    b.u32(0xBDE01996).u16(1).u16(0).u32(24).u16(1).u32(1).u32(3).u16(0);
+    b.str(name).u32(type).u16(0).u16(1).str("WIDTH").u32(0x00020002).u16(width).u16(0);
+    qToLittleEndian(quint16(b.size()), b.data().data() + 22);
+    b.u8(0).u8(0).u8(1).raw("A");
+    return b.data();
+}
+
+// The table's packet as text: fields, rows with their states, the change log;
+// doubles to `digits` significant digits.
+QString describe(const DataPacket &pk, int digits)
+{
+    QStringList out;
+    for (const FieldDef &f : pk.fields)
+        out << u"%1:%2:%3"_s.arg(f.name).arg(int(f.type)).arg(f.width);
+    for (const PacketRow &r : pk.rows) {
+        QStringList cells{QString::number(r.state)};
+        for (qsizetype k = 0; k < pk.fields.size(); ++k) {
+            const QVariant &v = r.values.at(k);
+            cells << (v.isNull() ? u"NULL"_s
+                      : pk.fields.at(k).type == FieldType::Double ? QString::number(v.toDouble(), 'g', digits)
+                                                                  : v.toString());
+        }
+        out << cells.join(u'|');
+    }
+    for (const ChangeEntry &c : pk.changeLog)
+        out << u"%1 %2 %3"_s.arg(c.current).arg(c.original).arg(c.kind);
+    return out.join(u'\n');
+}
+
+DataPacket throughTable(const DataPacket &pk)
+{
+    Table t(u"t"_s);
+    t.loadPacket(pk);
+    return t.packet(true);
 }
 
 QString csv(const Table &t)
@@ -109,15 +192,25 @@ private Q_SLOTS:
     void profileFieldsSurvive();
     void badFiles_data();
     void badFiles();
+    void rowsOfAnotherWidthAreRefused();
+    void writersRefuseWhatReadersRefuse_data();
+    void writersRefuseWhatReadersRefuse();
+    void extremeDoublesReadBack_data();
+    void extremeDoublesReadBack();
+    void clashingNamesReadBack();
+    void fuzzFindingsReadBack_data();
+    void fuzzFindingsReadBack();
+    void failedWriteLeavesOldFile_data();
     void failedWriteLeavesOldFile();
+    void saveIntoMissingFolderSaysWhy();
 };
 
 void TstDataPacket::roundTripWithLog_data()
 {
     QTest::addColumn<int>("form");
-    QTest::newRow("XML, 1251") << int(TableFile::Form::Xml);
-    QTest::newRow("XML, UTF-8") << int(TableFile::Form::XmlUtf8);
-    QTest::newRow("binary") << int(TableFile::Form::Binary);
+    QTest::newRow("XML, 1251") << int(FileForm::Xml);
+    QTest::newRow("XML, UTF-8") << int(FileForm::XmlUtf8);
+    QTest::newRow("binary") << int(FileForm::Binary);
 }
 
 void TstDataPacket::roundTripWithLog()
@@ -131,7 +224,7 @@ void TstDataPacket::roundTripWithLog()
 
     QTemporaryDir dir;
     const QString path = dir.filePath(u"t.sxml"_s);
-    TableFile::write(path, a.packet(true), TableFile::Form(form));
+    TableFile::write(path, a.packet(true), FileForm(form));
     Table b(u"b"_s);
     b.setFields(Schemas::vedaz());
     b.setFileName(path);
@@ -186,7 +279,10 @@ void TstDataPacket::utf8FormIsDetected()
 
 void TstDataPacket::readsForeignBinary()
 {
-    const DataPacket pk = DataPacketBinary::read(foreignBinary());
+    QBuffer device;
+    device.setData(foreignBinary());
+    QVERIFY(device.open(QIODevice::ReadOnly));
+    const DataPacket pk = DataPacketBinary::read(device);
     QCOMPARE(pk.fields.size(), 3);
     QCOMPARE(pk.fields.at(0).attributes, quint16(0x0010));
     Table t(u"t"_s);
@@ -279,11 +375,16 @@ void TstDataPacket::badFiles_data()
                                  << "unsupported binary packet version 7";
     QTest::newRow("truncated binary") << bin.left(bin.size() - 3) << "the file is truncated";
     QByteArray absurd = bin;
-    qToLittleEndian(quint32(0x7FFFFFFF), absurd.data() + 14);
-    QTest::newRow("absurd row count") << absurd << "the packet claims 2147483647 rows, more than the file holds";
+    qToLittleEndian(quint32(999999), absurd.data() + 14);
+    QTest::newRow("more rows than the file holds") << absurd << "the packet claims 999999 rows, more than the file holds";
+    QTest::newRow("more rows than a table holds") << nullRows(1000001) << "1000001 rows are more than a table holds (1000000 at most)";
+    QTest::newRow("binary WIDTH above the XML limit") << withField("Name", 0x00490002, 40000) << "field 'Name' has no valid WIDTH";
+    QTest::newRow("binary field without a name") << withField("", 0x00490001, 20) << "field 1 has no name";
     QByteArray longString = bin;
     longString[qFromLittleEndian<quint16>(bin.constData() + 22) + 2] = char(0xF0);
     QTest::newRow("string longer than the file") << longString << "the file is truncated";
+    QTest::newRow("a FIELD after the rows") << fixture(u"packets/field_after_rows.xml"_s)
+                                            << "a FIELD comes after the rows";
     QTest::newRow("fields that do not fit") << QByteArray(good).replace("attrname=\"Kolvo\"", "attrname=\"Qty\"")
                                             << "Field 'Kolvo' not found";
     QTest::newRow("field of another type") << QByteArray(good).replace("attrname=\"NRec\" fieldtype=\"i4\"",
@@ -305,16 +406,11 @@ void TstDataPacket::badFiles()
     Table t(u"CDSVedaz"_s);
     t.setFields(Schemas::vedaz());
     t.setFileName(path);
-    try {
-        t.open();
-        QFAIL("a bad file was opened");
-    } catch (const RanvekoError &e) {
-        const bool tableLevel = reason.startsWith(u"Field") || reason.startsWith(u"Type");
-        const QString expected = tableLevel ? reason
-                                            : u"File \"%1\" is not a readable data packet: %2"_s.arg(
-                                                  QDir::toNativeSeparators(path), reason);
-        QCOMPARE(e.message(), expected);
-    }
+    const bool tableLevel = reason.startsWith(u"Field") || reason.startsWith(u"Type");
+    EXPECT_ERROR([&] { t.open(); },
+                 tableLevel ? reason
+                            : u"File \"%1\" is not a readable data packet: %2"_s.arg(QDir::toNativeSeparators(path),
+                                                                                       reason));
     QVERIFY(!t.isActive());
     QCOMPARE(t.recordCount(), 0);
     t.setFileName({});
@@ -323,41 +419,172 @@ void TstDataPacket::badFiles()
     QCOMPARE(f.readAll(), bytes);
 }
 
+// A packet made in code, not read from a file, gets the same check.
+void TstDataPacket::rowsOfAnotherWidthAreRefused()
+{
+    DataPacket pk;
+    pk.fields = {FieldDef::string(u"Name"_s, 20), FieldDef::string(u"Tip"_s, 20)};
+    pk.rows.push_back({0, {QVariant(u"A"_s), QVariant()}});
+    pk.rows.push_back({0, {QVariant(u"B"_s)}});
+    Table t(u"t"_s);
+    EXPECT_ERROR([&] { t.loadPacket(pk); }, u"row 2 has 1 values for 2 fields"_s);
+    QCOMPARE(t.fieldCount(), 0);
+}
+
+void TstDataPacket::failedWriteLeavesOldFile_data()
+{
+    QTest::addColumn<int>("rows");
+    // Qt keeps up to 16 KB in its own buffer: a write smaller than that
+    // fails only when the file is committed.
+    QTest::newRow("smaller than the write buffer") << 40;
+    QTest::newRow("larger than the write buffer") << 400;
+}
+
+void TstDataPacket::writersRefuseWhatReadersRefuse_data()
+{
+    QTest::addColumn<FieldList>("fields");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("width above 32767") << FieldList{FieldDef::string(u"Name"_s, 40000)} << "field 'Name' has no valid WIDTH";
+    QTest::newRow("no width") << FieldList{FieldDef::string(u"Name"_s, 0)} << "field 'Name' has no valid WIDTH";
+    QTest::newRow("no name") << FieldList{FieldDef::integer(u""_s)} << "field 1 has no name";
+    QTest::newRow("same name in another case") << FieldList{FieldDef::integer(u"NRec"_s), FieldDef::integer(u"nrec"_s)}
+                                               << "two fields are named 'nrec'";
+    QTest::newRow("name outside code page 1251") << FieldList{FieldDef::integer(u"α"_s)}
+                                                 << "the name of field 'α' has characters that code page 1251 cannot hold";
+    QTest::newRow("name too long") << FieldList{FieldDef::integer(QString(256, u'N'))}
+                                   << "the name of field 1 is longer than 255 characters";
+}
+
+// A file that was written must open again: what the readers refuse, the
+// writers refuse before they touch the file.
+void TstDataPacket::writersRefuseWhatReadersRefuse()
+{
+    QFETCH(FieldList, fields);
+    QFETCH(QString, reason);
+    DataPacket pk;
+    pk.fields = fields;
+    pk.rows.push_back({0, QList<QVariant>(fields.size())});
+    EXPECT_ERROR([&] { DataPacketXml::write(pk); }, reason);
+    EXPECT_ERROR([&] { DataPacketBinary::write(pk); }, reason);
+    Table t(u"t"_s);
+    EXPECT_ERROR([&] { t.loadPacket(pk); }, reason);
+}
+
+void TstDataPacket::extremeDoublesReadBack_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QByteArray>("text");
+    QTest::newRow("largest") << std::numeric_limits<double>::max() << QByteArray("1.7976931348623157E308");
+    QTest::newRow("largest, negative") << -std::numeric_limits<double>::max() << QByteArray("-1.7976931348623157E308");
+    QTest::newRow("just below the largest") << 1.797693134862315e308 << QByteArray("1.797693134862315E308");
+    QTest::newRow("infinity") << std::numeric_limits<double>::infinity() << QByteArray("INF");
+    QTest::newRow("minus infinity") << -std::numeric_limits<double>::infinity() << QByteArray("-INF");
+    QTest::newRow("smallest subnormal") << std::numeric_limits<double>::denorm_min() << QByteArray("4.940656458412465E-324");
+    QTest::newRow("not a number") << std::numeric_limits<double>::quiet_NaN() << QByteArray("NAN");
+}
+
+// Ordinary values keep the library's 16 digits; only where those would not
+// read back does the writer give more.
+void TstDataPacket::extremeDoublesReadBack()
+{
+    QFETCH(double, value);
+    QFETCH(QByteArray, text);
+    DataPacket pk;
+    pk.fields = {FieldDef::real(u"H"_s)};
+    pk.rows.push_back({0, {QVariant(value)}});
+    const QByteArray xml = DataPacketXml::write(pk);
+    QVERIFY2(xml.contains("H=\"" + text + "\""), xml.constData());
+    for (const DataPacket &back : {DataPacketXml::read(xml), DataPacketBinary::read(DataPacketBinary::write(pk))}) {
+        const double read = back.rows.at(0).values.at(0).toDouble();
+        QVERIFY2(read == value || (std::isnan(read) && std::isnan(value)), qPrintable(QString::number(read)));
+    }
+}
+
+// Names that share an XML attribute name, or take the one the rows use for
+// their state, keep their values apart.
+void TstDataPacket::clashingNamesReadBack()
+{
+    DataPacket pk;
+    pk.fields = {FieldDef::string(u"A B"_s, 5), FieldDef::string(u"A_B"_s, 5), FieldDef::integer(u"RowState"_s)};
+    pk.rows.push_back({4, {QVariant(), QVariant(u"y"_s), QVariant(7)}});
+    pk.rows.push_back({4, {QVariant(u"x"_s), QVariant(), QVariant()}});
+    pk.changeLog = {{0, -1, 4}, {1, -1, 4}};
+    const DataPacket back = DataPacketXml::read(DataPacketXml::write(pk));
+    QCOMPARE(back.fields.size(), 3);
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(back.fields.at(i).name, pk.fields.at(i).name);
+    for (size_t r = 0; r < 2; ++r) {
+        QCOMPARE(back.rows.at(r).state, quint8(4));
+        QCOMPARE(back.rows.at(r).values, pk.rows.at(r).values);
+    }
+}
+
+void TstDataPacket::fuzzFindingsReadBack_data()
+{
+    QTest::addColumn<QString>("file");
+    for (const QString &form : {u"xml_packet"_s, u"binary_packet"_s}) {
+        const QDir dir(QStringLiteral(RANVEKO_TEST_DATA "/fuzz/") + form);
+        for (const QString &name : dir.entryList({u"crash-*"_s}, QDir::Files))
+            QTest::newRow(qPrintable(form + u'/' + name)) << dir.filePath(name);
+    }
+}
+
+// Inputs the fuzz targets once failed on: what is accepted comes back the
+// same from every form, or is refused with a message.
+void TstDataPacket::fuzzFindingsReadBack()
+{
+    QFETCH(QString, file);
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    DataPacket first;
+    try {
+        first = throughTable(DataPacketBinary::looksBinary(bytes) ? DataPacketBinary::read(bytes)
+                                                                  : DataPacketXml::read(bytes));
+    } catch (const RanvekoError &) {
+        return;
+    }
+    QCOMPARE(describe(throughTable(DataPacketBinary::read(DataPacketBinary::write(first))), 17), describe(first, 17));
+    for (const auto encoding : {DataPacketXml::Encoding::Plain1251, DataPacketXml::Encoding::Utf8})
+        QCOMPARE(describe(throughTable(DataPacketXml::read(DataPacketXml::write(first, encoding))), 15),
+                 describe(first, 15));
+}
+
 // A disk that fills up mid-write (a file-size limit stands in for it, which
-// even root cannot pass) must leave the previous file as it was.
+// even root cannot pass) must leave the previous file as it was and say why.
 void TstDataPacket::failedWriteLeavesOldFile()
 {
+    QFETCH(int, rows);
     QTemporaryDir dir;
     const QString path = dir.filePath(u"keep.xml"_s);
     DataPacket pk;
     pk.fields = {FieldDef::string(u"Name"_s, 200)};
     pk.rows.push_back({0, {QVariant(u"old"_s)}});
-    TableFile::write(path, pk, TableFile::Form::Xml);
+    TableFile::write(path, pk, FileForm::Xml);
     QFile f(path);
     QVERIFY(f.open(QIODevice::ReadOnly));
     const QByteArray before = f.readAll();
     f.close();
 
-    for (int i = 0; i < 100; ++i)
+    for (int i = 0; i < rows; ++i)
         pk.rows.push_back({0, {QVariant(QString(150, u'ж'))}});
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit old{};
-    getrlimit(RLIMIT_FSIZE, &old);
-    rlimit small = old;
-    small.rlim_cur = 4096;
-    setrlimit(RLIMIT_FSIZE, &small);
-    QString message;
-    try {
-        TableFile::write(path, pk, TableFile::Form::Xml);
-    } catch (const RanvekoError &e) {
-        message = e.message();
+    QVERIFY(DataPacketXml::write(pk).size() > 4096);
+    {
+        const FileSizeLimit limit(4096);
+        EXPECT_ERROR([&] { TableFile::write(path, pk, FileForm::Xml); },
+                     u"Cannot create file \"%1\". File too large"_s.arg(QDir::toNativeSeparators(path)));
     }
-    setrlimit(RLIMIT_FSIZE, &old);
-    QVERIFY2(message.startsWith(u"Cannot create file \""_s + QDir::toNativeSeparators(path) + u"\". "_s),
-             qPrintable(message));
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), before);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{u"keep.xml"_s});
+}
+
+void TstDataPacket::saveIntoMissingFolderSaysWhy()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"no/such/folder/x.xml"_s);
+    EXPECT_ERROR([&] { SaveFile::save(path, "x"); },
+                 u"Cannot create file \"%1\". No such file or directory"_s.arg(QDir::toNativeSeparators(path)));
 }
 
 QTEST_GUILESS_MAIN(TstDataPacket)

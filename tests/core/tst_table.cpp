@@ -2,6 +2,7 @@
 #include "data/TableFile.h"
 #include "data/Schemas.h"
 #include "common/Error.h"
+#include "ExpectError.h"
 
 #include <QDir>
 #include <QFile>
@@ -85,6 +86,7 @@ private Q_SLOTS:
     void openOfMissingFile();
     void failedSaveKeepsPendingChanges();
     void cancelAfterReloadWithLog();
+    void tiesKeepTheirPlaceThroughSave();
 };
 
 void TstTable::editing_data()
@@ -110,6 +112,8 @@ void TstTable::editing_data()
                                                                << "а,б,Б,е,Ё,ж" << "ж" << 6;
     QTest::newRow("a new line takes its place in the sort") << "s:Name a:M a:C a:X f i:D" << "C,D,M,X" << "D" << 4;
     QTest::newRow("an edit moves the line in the sort") << "s:Name a:A a:B a:C f e:Z" << "B,C,Z" << "Z" << 4;
+    QTest::newRow("an edited line keeps its place among equals") << "s:Tip a:A a:B a:C f e:X" << "X,B,C" << "X" << 4;
+    QTest::newRow("an inserted line stays where it was put among equals") << "s:Tip a:A a:B f n i:X" << "A,X,B" << "X" << 3;
     QTest::newRow("sort cleared: order of insertion") << "a:C a:A a:B s:Name s:" << "C,A,B" << "B" << 3;
     QTest::newRow("grouping shows the prefix, case exact") << "a:Клапан1 a:клапан2 a:Клапан3 F:Клапан"
                                                           << "Клапан1,Клапан3" << "Клапан3" << 3;
@@ -148,12 +152,7 @@ void TstTable::integerFieldRejectsText()
     t->append();
     t->setValue(u"NRec", u" 12 "_s);
     QCOMPARE(t->value(u"NRec").toInt(), 12);
-    try {
-        t->setValue(u"NRec", u"12a"_s);
-        QFAIL("accepted a non-number");
-    } catch (const RanvekoError &e) {
-        QCOMPARE(e.message(), u"'12a' is not a valid integer value for field 'NRec'"_s);
-    }
+    EXPECT_ERROR([&] { t->setValue(u"NRec", u"12a"_s); }, u"'12a' is not a valid integer value for field 'NRec'"_s);
     t->setValue(u"NRec", QString());
     QVERIFY(t->value(u"NRec").isNull());
 }
@@ -162,19 +161,10 @@ void TstTable::closedAndEmptyTableMessages()
 {
     auto t = specTable();
     QVERIFY_THROWS_EXCEPTION(RanvekoError, t->remove());
-    try {
-        t->edit();
-    } catch (const RanvekoError &e) {
-        QCOMPARE(e.message(), u"Cannot perform this operation on an empty dataset"_s);
-    }
+    EXPECT_ERROR([&] { t->edit(); }, u"Cannot perform this operation on an empty dataset"_s);
     t->setFileName({});
     t->close();
-    try {
-        t->append();
-        QFAIL("appended to a closed table");
-    } catch (const RanvekoError &e) {
-        QCOMPARE(e.message(), u"Cannot perform this operation on a closed dataset"_s);
-    }
+    EXPECT_ERROR([&] { t->append(); }, u"Cannot perform this operation on a closed dataset"_s);
 }
 
 void TstTable::insertIsCancelledWhenUntouched()
@@ -258,22 +248,16 @@ void TstTable::badFilterLeavesTableUsable_data()
 void TstTable::badFilterLeavesTableUsable()
 {
     QFETCH(QString, expression);
+    QFETCH(QString, message);
     auto t = specTable();
     run(*t, u"a:Клапан a:Кран F:Клапан"_s);
-    try {
-        t->setFilterText(expression);
-        QFAIL("a bad expression was accepted");
-    } catch (const RanvekoError &e) {
-        QTEST(e.message(), "message");
-    }
+    EXPECT_ERROR([&] { t->setFilterText(expression); }, message);
     QCOMPARE(shown(*t), u"Клапан"_s); // the previous grouping stays in force
     t->setFiltered(false);
-    try {
+    EXPECT_ERROR([&] {
         t->setFilterText(expression);
         t->setFiltered(true);
-        QFAIL("a bad expression was accepted");
-    } catch (const RanvekoError &) {
-    }
+    }, message);
     QVERIFY(!t->isFiltered());
     run(*t, u"a:Задвижка"_s);
     QCOMPARE(shown(*t), u"Клапан,Кран,Задвижка"_s);
@@ -340,12 +324,7 @@ void TstTable::openOfMissingFile()
     run(*t, u"a:A"_s);
     t->close();
     t->setFileName(dir.filePath(u"nothing.sxml"_s));
-    try {
-        t->open();
-        QFAIL("opened a missing file");
-    } catch (const RanvekoError &e) {
-        QCOMPARE(e.message(), u"Missing data provider or data packet"_s);
-    }
+    EXPECT_ERROR([&] { t->open(); }, u"Missing data provider or data packet"_s);
     QVERIFY(!t->isActive());
 }
 
@@ -355,13 +334,8 @@ void TstTable::failedSaveKeepsPendingChanges()
     auto t = specTable();
     run(*t, u"a:A a:B"_s);
     const QString path = dir.filePath(u"no/such/folder/x.sxml"_s);
-    try {
-        t->saveMerged(path);
-        QFAIL("wrote into a missing folder");
-    } catch (const RanvekoError &e) {
-        QVERIFY2(e.message().startsWith(u"Cannot create file \""_s + QDir::toNativeSeparators(path) + u"\". "_s),
-                 qPrintable(e.message()));
-    }
+    EXPECT_ERROR([&] { t->saveMerged(path); },
+                 u"Cannot create file \"%1\". No such file or directory"_s.arg(QDir::toNativeSeparators(path)));
     QCOMPARE(t->changeCount(), 2);
     t->saveMerged(dir.filePath(u"x.sxml"_s));
     QCOMPARE(t->changeCount(), 0);
@@ -374,7 +348,7 @@ void TstTable::cancelAfterReloadWithLog()
     const QString path = dir.filePath(u"t.xml"_s);
     auto t = specTable();
     run(*t, u"a:A a:B a:C m f n e:X f i:Y l d"_s);
-    t->saveToFile(path, Table::FileForm::Xml, true);
+    t->saveToFile(path, FileForm::Xml, true);
     auto u = specTable();
     u->close();
     u->setFileName(path);
@@ -384,6 +358,24 @@ void TstTable::cancelAfterReloadWithLog()
     u->cancelUpdates();
     QCOMPARE(shown(*u), u"A,B,C"_s);
     u->setFileName({});
+}
+
+// Lines that sort equal stay in the order the user sees after a save and a
+// re-sort, and the highlighted line stays the same line.
+void TstTable::tiesKeepTheirPlaceThroughSave()
+{
+    QTemporaryDir dir;
+    auto t = specTable();
+    run(*t, u"s:Tip a:A a:B a:C f n e:X n i:Y"_s);
+    QCOMPARE(shown(*t), u"A,X,Y,C"_s);
+    t->saveMerged(dir.filePath(u"t.xml"_s));
+    t->setSortField(u"Tip"_s);
+    QCOMPARE(shown(*t), u"A,X,Y,C"_s);
+    QCOMPARE(t->value(u"Name").toString(), u"Y"_s);
+    t->setFileName(dir.filePath(u"t.xml"_s));
+    t->close();
+    t->open();
+    QCOMPARE(shown(*t), u"A,X,Y,C"_s);
 }
 
 QTEST_GUILESS_MAIN(TstTable)

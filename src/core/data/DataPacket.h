@@ -22,6 +22,9 @@ constexpr int Delete = 2;
 constexpr int Modify = 8;
 } // namespace ChangeKind
 
+// The forms a table file takes: XML in code page 1251 or in UTF-8, or binary.
+enum class FileForm { Xml, Binary, XmlUtf8 };
+
 struct PacketRow
 {
     quint8 state = 0;
@@ -47,3 +50,21 @@ struct DataPacket
     std::vector<PacketRow> rows;
     std::vector<ChangeEntry> changeLog;
 };
+
+// The limits that every reader and writer of a packet shares, so that a file
+// written here always reads back. Each throws RanvekoError saying what is
+// out of bounds.
+namespace PacketLimits {
+// Physical rows. A row of NULLs takes two bytes of a binary file but some
+// hundred bytes in memory, so the file's size alone does not bound this.
+constexpr qsizetype MaxRows = 1'000'000;
+constexpr int MaxWidth = 32767;      // characters of a string field
+constexpr int MaxNameLength = 255;   // the binary form's name prefix is a byte
+
+void checkRowCount(qint64 rows);
+// Names present, distinct without regard to case (the table looks fields up
+// that way), held by code page 1251 and short enough; string widths in range.
+void checkFields(const FieldList &fields);
+// Every row has one value per field.
+void checkRowWidths(const DataPacket &packet);
+} // namespace PacketLimits

@@ -107,42 +107,61 @@ struct FieldLayout
     bool isSigned = false;
 };
 
-} // namespace
-
-namespace DataPacketBinary {
-
-bool looksBinary(const QByteArray &bytes)
+// Reads a packet part by part: the header, each field, the dataset's
+// properties, each row.
+class PacketReader
 {
-    return bytes.size() >= 4 && qFromLittleEndian<quint32>(bytes.constData()) == Magic;
-}
+public:
+    explicit PacketReader(const QByteArray &bytes) : m_r(bytes) {}
 
-DataPacket read(const QByteArray &bytes)
-{
-    Reader r(bytes);
-    if (r.remaining() < 24 || r.u32() != Magic)
-        fail(u"not a binary data packet (wrong magic number)"_s);
-    const quint16 major = r.u16();
-    r.u16(); // minor
-    const quint32 headerSize = r.u32();
-    const quint16 fieldCount = r.u16();
-    const quint32 rowCount = r.u32();
-    r.u32(); // flags
-    const quint16 dataOffset = r.u16();
-    if (major < 1 || major > 3 || headerSize != 24)
-        fail(u"unsupported binary packet version %1"_s.arg(major));
-    if (fieldCount == 0)
-        fail(u"the packet has no fields"_s);
+    DataPacket read()
+    {
+        readHeader();
+        for (int i = 0; i < m_fieldCount; ++i)
+            readField();
+        PacketLimits::checkFields(m_packet.fields);
+        readParams();
+        m_r.seek(m_dataOffset);
+        const int bitmapBytes = (m_fieldCount + 3) / 4;
+        if (qint64(m_rowCount) * (1 + bitmapBytes) > m_r.remaining())
+            fail(u"the packet claims %1 rows, more than the file holds"_s.arg(m_rowCount));
+        m_packet.rows.reserve(m_rowCount);
+        for (quint32 i = 0; i < m_rowCount; ++i)
+            readRow(i, bitmapBytes);
+        m_packet.changeLog = changeLogFromTriples(m_changeLog, qsizetype(m_packet.rows.size()));
+        fillUnchanged();
+        PacketLimits::checkRowWidths(m_packet);
+        return std::move(m_packet);
+    }
 
-    DataPacket pk;
-    QList<FieldLayout> layout;
-    for (int i = 0; i < fieldCount; ++i) {
+private:
+    void readHeader()
+    {
+        if (m_r.remaining() < 24 || m_r.u32() != DataPacketBinary::Magic)
+            fail(u"not a binary data packet (wrong magic number)"_s);
+        const quint16 major = m_r.u16();
+        m_r.u16(); // minor
+        const quint32 headerSize = m_r.u32();
+        m_fieldCount = m_r.u16();
+        m_rowCount = m_r.u32();
+        m_r.u32(); // flags
+        m_dataOffset = m_r.u16();
+        if (major < 1 || major > 3 || headerSize != 24)
+            fail(u"unsupported binary packet version %1"_s.arg(major));
+        if (m_fieldCount == 0)
+            fail(u"the packet has no fields"_s);
+        PacketLimits::checkRowCount(m_rowCount);
+    }
+
+    void readField()
+    {
         FieldDef f;
-        f.name = Cp1251::decode(r.bytes(r.u8()));
-        const quint32 type = r.u32();
-        f.attributes = r.u16();
-        const quint16 props = r.u16();
+        f.name = Cp1251::decode(m_r.bytes(m_r.u8()));
+        const quint32 type = m_r.u32();
+        f.attributes = m_r.u16();
+        const quint16 props = m_r.u16();
         for (int k = 0; k < props; ++k) {
-            const Property p = readProperty(r);
+            const Property p = readProperty(m_r);
             if (p.name == "WIDTH")
                 f.width = int(p.number);
         }
@@ -163,73 +182,109 @@ DataPacket read(const QByteArray &bytes)
             fail(u"field '%1' has the type 0x%2, which this program cannot hold"_s.arg(f.name).arg(type, 8, 16,
                                                                                                 QLatin1Char('0')));
         }
-        pk.fields.append(f);
-        layout.append(fl);
+        if (f.type != FieldType::String)
+            f.width = 0; // a WIDTH on a number means nothing and is not written back
+        m_packet.fields.append(f);
+        m_layout.append(fl);
     }
-    QList<qint64> changeLog;
-    const quint16 datasetProps = r.u16();
-    for (int k = 0; k < datasetProps; ++k) {
-        Property p = readProperty(r);
-        if (p.name == "CHANGE_LOG")
-            changeLog = std::move(p.array);
-    }
-    r.seek(dataOffset);
 
-    const int bitmapBytes = (fieldCount + 3) / 4;
-    if (qint64(rowCount) * (1 + bitmapBytes) > r.remaining())
-        fail(u"the packet claims %1 rows, more than the file holds"_s.arg(rowCount));
-    std::vector<std::vector<int>> unchanged(rowCount);
-    pk.rows.reserve(rowCount);
-    for (quint32 i = 0; i < rowCount; ++i) {
+    void readParams()
+    {
+        const quint16 count = m_r.u16();
+        for (int k = 0; k < count; ++k) {
+            Property p = readProperty(m_r);
+            if (p.name == "CHANGE_LOG")
+                m_changeLog = std::move(p.array);
+        }
+    }
+
+    void readRow(quint32 index, int bitmapBytes)
+    {
         PacketRow row;
-        row.state = r.u8();
-        const uchar *bitmap = r.take(bitmapBytes);
-        row.values.resize(fieldCount);
-        for (int k = 0; k < fieldCount; ++k) {
+        row.state = m_r.u8();
+        const uchar *bitmap = m_r.take(bitmapBytes);
+        row.values.resize(m_fieldCount);
+        for (int k = 0; k < m_fieldCount; ++k) {
             const int bits = (bitmap[k / 4] >> ((k % 4) * 2)) & 3;
             if (bits) {
                 if (bits & 2)
-                    unchanged[i].push_back(k);
+                    m_unchanged.push_back({index, k});
                 continue;
             }
-            const quint32 type = layout[k].type;
-            const int size = typeSize(type);
-            switch (pk.fields[k].type) {
-            case FieldType::Integer: {
-                const qint64 raw = r.unsignedOf(size);
-                qint32 v = qint32(raw);
-                if (layout[k].isSigned && size == 1)
-                    v = qint8(raw);
-                else if (layout[k].isSigned && size == 2)
-                    v = qint16(raw);
-                row.values[k] = v;
-                break;
-            }
-            case FieldType::Double: {
-                double d;
-                std::memcpy(&d, r.take(8), 8);
-                row.values[k] = qFromLittleEndian(d);
-                break;
-            }
-            case FieldType::String: {
-                const qint64 len = r.unsignedOf(size);
-                row.values[k] = Cp1251::decode(r.bytes(len));
-                break;
-            }
-            }
+            row.values[k] = readValue(k);
         }
-        pk.rows.push_back(std::move(row));
+        m_packet.rows.push_back(std::move(row));
     }
-    pk.changeLog = changeLogFromTriples(changeLog, qsizetype(pk.rows.size()));
+
+    QVariant readValue(int k)
+    {
+        const int size = typeSize(m_layout[k].type);
+        switch (m_packet.fields[k].type) {
+        case FieldType::Integer: {
+            const qint64 raw = m_r.unsignedOf(size);
+            qint32 v = qint32(raw);
+            if (m_layout[k].isSigned && size == 1)
+                v = qint8(raw);
+            else if (m_layout[k].isSigned && size == 2)
+                v = qint16(raw);
+            return v;
+        }
+        case FieldType::Double: {
+            double d;
+            std::memcpy(&d, m_r.take(8), 8);
+            return qFromLittleEndian(d);
+        }
+        case FieldType::String:
+            break;
+        }
+        const qint64 len = m_r.unsignedOf(size);
+        return Cp1251::decode(m_r.bytes(len));
+    }
+
     // An unchanged value of a modified image is that of its original.
-    for (const ChangeEntry &c : pk.changeLog) {
-        if (c.kind != ChangeKind::Modify || c.original < 0)
-            continue;
-        PacketRow &image = pk.rows[size_t(c.current)];
-        for (int k : unchanged[size_t(c.current)])
-            image.values[k] = pk.rows[size_t(c.original)].values[k];
+    void fillUnchanged()
+    {
+        if (m_unchanged.empty())
+            return;
+        std::vector<int> originalOf(m_packet.rows.size(), -1);
+        for (const ChangeEntry &c : m_packet.changeLog) {
+            if (c.kind == ChangeKind::Modify && c.original >= 0)
+                originalOf[size_t(c.current)] = c.original;
+        }
+        for (const auto &[row, k] : m_unchanged) {
+            const int original = originalOf[row];
+            if (original >= 0)
+                m_packet.rows[row].values[k] = m_packet.rows[size_t(original)].values[k];
+        }
     }
-    return pk;
+
+    Reader m_r;
+    DataPacket m_packet;
+    QList<FieldLayout> m_layout;
+    QList<qint64> m_changeLog;
+    std::vector<std::pair<quint32, int>> m_unchanged; // row, field
+    quint16 m_fieldCount = 0;
+    quint32 m_rowCount = 0;
+    quint16 m_dataOffset = 0;
+};
+
+} // namespace
+
+namespace DataPacketBinary {
+
+bool looksBinary(const QByteArray &bytes)
+{
+    return bytes.size() >= 4 && qFromLittleEndian<quint32>(bytes.constData()) == Magic;
+}
+
+DataPacket read(QIODevice &device)
+{
+    return read(device.readAll());
+}
+
+DataPacket read(const QByteArray &bytes)
+{
+    return PacketReader(bytes).read();
 }
 
 namespace {
@@ -262,6 +317,9 @@ private:
 
 QByteArray write(const DataPacket &pk)
 {
+    PacketLimits::checkFields(pk.fields);
+    PacketLimits::checkRowCount(qint64(pk.rows.size()));
+    PacketLimits::checkRowWidths(pk);
     Writer w;
     w.u32(Magic);
     w.u16(1);

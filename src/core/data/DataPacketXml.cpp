@@ -328,122 +328,163 @@ QString attrNameFor(const QString &name, bool &needsFieldName)
     return out;
 }
 
+// Reads a packet element by element; each element has its own reader.
+class PacketReader
+{
+public:
+    explicit PacketReader(const QByteArray &bytes) : m_bytes(bytes), m_decoder(isUtf8(bytes)) {}
+
+    DataPacket read()
+    {
+        const char *begin = m_bytes.constData();
+        if (m_bytes.startsWith("\xEF\xBB\xBF"))
+            begin += 3;
+        Scanner sc(begin, m_bytes.constData() + m_bytes.size());
+        Tag tag;
+        if (!sc.nextTag(tag) || tag.closing || tag.name != "DATAPACKET")
+            fail(u"not a data packet (no DATAPACKET element)"_s);
+        bool inFields = false, inRows = false, closed = false;
+        while (!closed && sc.nextTag(tag)) {
+            if (tag.closing) {
+                if (tag.name == "FIELDS")
+                    inFields = false;
+                else if (tag.name == "ROWDATA")
+                    inRows = false;
+                else if (tag.name == "DATAPACKET")
+                    closed = true;
+            } else if (inRows && tag.name == "ROW") {
+                readRow(tag);
+            } else if (tag.name == "FIELDS") {
+                inFields = !tag.selfClosing;
+            } else if (inFields && tag.name == "FIELD") {
+                readField(tag);
+            } else if (tag.name == "PARAMS") {
+                readParams(tag);
+            } else if (tag.name == "ROWDATA") {
+                if (m_packet.fields.isEmpty())
+                    fail(u"the packet has no fields"_s);
+                inRows = !tag.selfClosing;
+                m_sawRows = true;
+            }
+        }
+        if (!closed)
+            fail(u"the file is truncated (no closing DATAPACKET tag)"_s);
+        if (m_packet.fields.isEmpty())
+            fail(u"the packet has no fields"_s);
+        if (!m_sawRows)
+            fail(u"the packet has no ROWDATA"_s);
+        PacketLimits::checkFields(m_packet.fields);
+        m_packet.changeLog = changeLogFromTriples(m_changeLog, qsizetype(m_packet.rows.size()));
+        PacketLimits::checkRowWidths(m_packet);
+        return std::move(m_packet);
+    }
+
+private:
+    static bool isUtf8(const QByteArray &bytes)
+    {
+        if (bytes.startsWith("\xEF\xBB\xBF"))
+            return true;
+        if (!bytes.startsWith("<?xml"))
+            return false;
+        const qsizetype close = bytes.indexOf("?>");
+        const QByteArray decl = bytes.left(close < 0 ? 0 : close).toLower();
+        return (decl.contains("encoding=\"utf-8\"") || decl.contains("encoding='utf-8'")) && isValidUtf8(bytes);
+    }
+
+    void readField(const Tag &tag)
+    {
+        if (m_sawRows)
+            fail(u"a FIELD comes after the rows"_s);
+        FieldDef f;
+        QByteArrayView attrName, type, width;
+        QString realName;
+        for (const Attribute &a : tag.attributes) {
+            if (a.name == "attrname")
+                attrName = a.value;
+            else if (a.name == "fieldname")
+                realName = m_decoder.decode(a.value);
+            else if (a.name == "fieldtype")
+                type = a.value;
+            else if (a.name == "WIDTH")
+                width = a.value;
+        }
+        if (attrName.isEmpty())
+            fail(u"a FIELD has no attrname"_s);
+        f.name = realName.isEmpty() ? m_decoder.decode(attrName) : realName;
+        if (!parseFieldType(type, f.type))
+            fail(u"field '%1' has the type '%2', which this program cannot hold"_s.arg(f.name,
+                                                                                      QString::fromLatin1(type)));
+        if (f.type == FieldType::String && !parseNumber(width, f.width))
+            fail(u"field '%1' has no valid WIDTH"_s.arg(f.name));
+        if (!tag.selfClosing)
+            fail(u"field '%1' has a nested structure, which this program cannot hold"_s.arg(f.name));
+        if (attrName == "RowState")
+            fail(u"a field has the attrname RowState, which the rows use for their state"_s);
+        if (m_byAttr.contains(attrName.toByteArray()))
+            fail(u"two fields have the attrname '%1'"_s.arg(m_decoder.decode(attrName)));
+        m_byAttr.insert(attrName.toByteArray(), int(m_packet.fields.size()));
+        m_attrNames.append(attrName.toByteArray());
+        m_packet.fields.append(f);
+    }
+
+    void readRow(const Tag &tag)
+    {
+        PacketLimits::checkRowCount(qint64(m_packet.rows.size()) + 1);
+        PacketRow row;
+        row.values.resize(m_packet.fields.size());
+        // Values come in field order: try the next field's name before the
+        // lookup.
+        int expect = 0;
+        for (const Attribute &a : tag.attributes) {
+            int f = -1;
+            if (expect < m_attrNames.size() && a.name == m_attrNames[expect]) {
+                f = expect;
+            } else if (a.name == "RowState") {
+                int s = 0;
+                if (!parseNumber(a.value, s) || s < 0 || s > 255)
+                    fail(u"a row has a bad RowState"_s);
+                row.state = quint8(s);
+                continue;
+            } else {
+                f = m_byAttr.value(a.name.toByteArray(), -1);
+                if (f < 0)
+                    continue;
+            }
+            row.values[f] = parseValue(m_packet.fields[f], a.value, m_decoder);
+            expect = f + 1;
+        }
+        m_packet.rows.push_back(std::move(row));
+    }
+
+    void readParams(const Tag &tag)
+    {
+        for (const Attribute &a : tag.attributes) {
+            if (a.name == "CHANGE_LOG")
+                m_changeLog = parseIntegers(a.value);
+        }
+    }
+
+    const QByteArray &m_bytes;
+    const ValueDecoder m_decoder;
+    DataPacket m_packet;
+    QList<QByteArray> m_attrNames; // per field, as the rows name them
+    QHash<QByteArray, int> m_byAttr;
+    QList<qint64> m_changeLog;
+    bool m_sawRows = false;
+};
+
 } // namespace
 
 namespace DataPacketXml {
 
+DataPacket read(QIODevice &device)
+{
+    return read(device.readAll());
+}
+
 DataPacket read(const QByteArray &bytes)
 {
-    const char *begin = bytes.constData();
-    const char *end = begin + bytes.size();
-    bool utf8 = false;
-    if (bytes.startsWith("\xEF\xBB\xBF")) {
-        utf8 = true;
-        begin += 3;
-    } else if (bytes.startsWith("<?xml")) {
-        const qsizetype close = bytes.indexOf("?>");
-        const QByteArray decl = bytes.left(close < 0 ? 0 : close).toLower();
-        if ((decl.contains("encoding=\"utf-8\"") || decl.contains("encoding='utf-8'")) && isValidUtf8(bytes))
-            utf8 = true;
-    }
-    const ValueDecoder dec(utf8);
-
-    DataPacket pk;
-    Scanner sc(begin, end);
-    Tag tag;
-    if (!sc.nextTag(tag) || tag.closing || tag.name != "DATAPACKET")
-        fail(u"not a data packet (no DATAPACKET element)"_s);
-
-    QList<QByteArray> attrNames; // per field, as the rows name them
-    QHash<QByteArray, int> byAttr;
-    QList<qint64> changeLog;
-    bool inFields = false, inRows = false, sawRows = false, closed = false;
-    while (sc.nextTag(tag)) {
-        if (tag.closing) {
-            if (tag.name == "FIELDS")
-                inFields = false;
-            else if (tag.name == "ROWDATA")
-                inRows = false;
-            else if (tag.name == "DATAPACKET") {
-                closed = true;
-                break;
-            }
-            continue;
-        }
-        if (inRows && tag.name == "ROW") {
-            PacketRow row;
-            row.values.resize(pk.fields.size());
-            int expect = 0;
-            for (const Attribute &a : tag.attributes) {
-                int f = -1;
-                if (expect < attrNames.size() && a.name == attrNames[expect])
-                    f = expect;
-                else if (a.name == "RowState") {
-                    int s = 0;
-                    if (!parseNumber(a.value, s) || s < 0 || s > 255)
-                        fail(u"a row has a bad RowState"_s);
-                    row.state = quint8(s);
-                    continue;
-                } else {
-                    f = byAttr.value(a.name.toByteArray(), -1);
-                    if (f < 0)
-                        continue;
-                }
-                row.values[f] = parseValue(pk.fields[f], a.value, dec);
-                expect = f + 1;
-            }
-            pk.rows.push_back(std::move(row));
-        } else if (tag.name == "FIELDS") {
-            inFields = !tag.selfClosing;
-        } else if (inFields && tag.name == "FIELD") {
-            FieldDef f;
-            QByteArrayView attrName, type, width;
-            QString realName;
-            for (const Attribute &a : tag.attributes) {
-                if (a.name == "attrname")
-                    attrName = a.value;
-                else if (a.name == "fieldname")
-                    realName = dec.decode(a.value);
-                else if (a.name == "fieldtype")
-                    type = a.value;
-                else if (a.name == "WIDTH")
-                    width = a.value;
-            }
-            if (attrName.isEmpty())
-                fail(u"a FIELD has no attrname"_s);
-            f.name = realName.isEmpty() ? dec.decode(attrName) : realName;
-            if (!parseFieldType(type, f.type))
-                fail(u"field '%1' has the type '%2', which this program cannot hold"_s.arg(
-                    f.name, QString::fromLatin1(type)));
-            if (f.type == FieldType::String) {
-                if (!parseNumber(width, f.width) || f.width <= 0 || f.width > 32767)
-                    fail(u"field '%1' has no valid WIDTH"_s.arg(f.name));
-            }
-            if (!tag.selfClosing)
-                fail(u"field '%1' has a nested structure, which this program cannot hold"_s.arg(f.name));
-            byAttr.insert(attrName.toByteArray(), int(pk.fields.size()));
-            attrNames.append(attrName.toByteArray());
-            pk.fields.append(f);
-        } else if (tag.name == "PARAMS") {
-            for (const Attribute &a : tag.attributes) {
-                if (a.name == "CHANGE_LOG")
-                    changeLog = parseIntegers(a.value);
-            }
-        } else if (tag.name == "ROWDATA") {
-            if (pk.fields.isEmpty())
-                fail(u"the packet has no fields"_s);
-            inRows = !tag.selfClosing;
-            sawRows = true;
-        }
-    }
-    if (!closed)
-        fail(u"the file is truncated (no closing DATAPACKET tag)"_s);
-    if (pk.fields.isEmpty())
-        fail(u"the packet has no fields"_s);
-    if (!sawRows)
-        fail(u"the packet has no ROWDATA"_s);
-    pk.changeLog = changeLogFromTriples(changeLog, qsizetype(pk.rows.size()));
-    return pk;
+    return PacketReader(bytes).read();
 }
 
 namespace {
@@ -472,8 +513,24 @@ void appendEscaped(QByteArray &out, QByteArrayView v)
 // 8.800000000000001 while 859.57 stays 859.57.
 void appendDouble(QByteArray &out, double v)
 {
-    if (!std::isfinite(v) || v == 0) {
-        out.append(v == 0 ? "0" : "NAN");
+    if (v == 0) {
+        out.append("0");
+        return;
+    }
+    if (std::isnan(v)) {
+        out.append("NAN");
+        return;
+    }
+    if (std::isinf(v)) {
+        out.append(v < 0 ? "-INF" : "INF");
+        return;
+    }
+    // Near the largest double, 16 digits round up past it and would not read
+    // back; there the shortest exact form is written instead.
+    if (std::fabs(v) > 1.797693134862315e308) {
+        char buf[32];
+        const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
+        out.append(QByteArrayView(buf, r.ptr - buf).toByteArray().toUpper().replace("E+", "E"));
         return;
     }
     char buf[40];
@@ -518,6 +575,9 @@ void appendDouble(QByteArray &out, double v)
 
 QByteArray write(const DataPacket &pk, Encoding encoding)
 {
+    PacketLimits::checkFields(pk.fields);
+    PacketLimits::checkRowCount(qint64(pk.rows.size()));
+    PacketLimits::checkRowWidths(pk);
     const bool utf8 = encoding == Encoding::Utf8;
     auto encode = [utf8](const QString &s) { return utf8 ? s.toUtf8() : Cp1251::encode(s); };
     QByteArray out;
@@ -528,7 +588,15 @@ QByteArray write(const DataPacket &pk, Encoding encoding)
     QList<QByteArray> attrNames;
     for (const FieldDef &f : pk.fields) {
         bool needsFieldName = false;
-        const QByteArray attr = encode(attrNameFor(f.name, needsFieldName));
+        QByteArray attr = encode(attrNameFor(f.name, needsFieldName));
+        // "A B" and "A_B" would share an attribute name, and a field may be
+        // called RowState: the rows need each name for one thing only.
+        if (attrNames.contains(attr) || attr == "RowState") {
+            needsFieldName = true;
+            const QByteArray base = attr;
+            for (int n = 2; attrNames.contains(attr) || attr == "RowState"; ++n)
+                attr = base + '_' + QByteArray::number(n);
+        }
         attrNames.append(attr);
         out.append("<FIELD ");
         if (needsFieldName) {

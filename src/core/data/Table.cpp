@@ -29,6 +29,19 @@ QString typeName(FieldType t)
     return u"String"_s;
 }
 
+// A text that a column of this width keeps as it is; most do, and the check
+// costs no copy.
+bool fitsColumn(QStringView text, int width)
+{
+    if (text.size() > width)
+        return false;
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x80 && !Cp1251::canEncode(c.unicode()))
+            return false;
+    }
+    return true;
+}
+
 QList<QVariant> nulls(int n)
 {
     return QList<QVariant>(n);
@@ -89,7 +102,7 @@ void Table::setFileName(const QString &fileName)
         clearData();
 }
 
-Table::FileForm Table::formForName(const QString &fileName)
+FileForm Table::formForName(const QString &fileName)
 {
     return fileName.endsWith(u".xml"_s, Qt::CaseInsensitive) ? FileForm::Xml : FileForm::Binary;
 }
@@ -588,15 +601,23 @@ int Table::compareRows(int a, int b) const
     return TextCompare::compareNumbers(va.toDouble(), vb.toDouble());
 }
 
-// Where a line goes among the shown lines other than `skipRow`: after the
-// lines that sort equal to it.
+// Where a line goes among the shown lines other than `skipRow`: by its sort
+// value and, among equal values, by table order, just where rebuildView
+// would put it, so that a later rebuild moves nothing.
 int Table::sortedPosition(int physical, int skipRow) const
 {
+    std::vector<int> order(m_rows.size());
+    for (size_t i = 0; i < m_seq.size(); ++i)
+        order[size_t(m_seq[i])] = int(i);
+    const auto before = [&](int a, int b) {
+        const int c = compareRows(a, b);
+        return c != 0 ? c < 0 : order[size_t(a)] < order[size_t(b)];
+    };
     int lo = 0, hi = recordCount() - 1;
     while (lo < hi) {
         const int mid = (lo + hi) / 2;
         const int at = mid < skipRow ? mid : mid + 1;
-        if (compareRows(m_view[size_t(at)], physical) <= 0)
+        if (before(m_view[size_t(at)], physical))
             lo = mid + 1;
         else
             hi = mid;
@@ -703,70 +724,76 @@ DataPacket Table::packet(bool withLog) const
     return pk;
 }
 
-void Table::loadPacket(DataPacket pk)
+namespace {
+
+// For each of `fields`, the packet field that holds its values.
+std::vector<int> mapFields(const FieldList &fields, const FieldList &packetFields)
 {
-    // Map the packet's fields onto ours before touching anything; a table
-    // without fields of its own takes the packet's.
-    const FieldList fields = m_fields.isEmpty() ? pk.fields : m_fields;
-    const int count = int(fields.size());
     std::vector<int> map;
-    map.reserve(size_t(count));
+    map.reserve(size_t(fields.size()));
     for (const FieldDef &f : fields) {
         int j = -1;
-        for (int k = 0; k < pk.fields.size(); ++k) {
-            if (pk.fields[k].name.compare(f.name, Qt::CaseInsensitive) == 0) {
+        for (int k = 0; k < packetFields.size(); ++k) {
+            if (packetFields[k].name.compare(f.name, Qt::CaseInsensitive) == 0) {
                 j = k;
                 break;
             }
         }
         if (j < 0)
             throw RanvekoError(u"Field '%1' not found"_s.arg(f.name));
-        const FieldType t = pk.fields[j].type;
+        const FieldType t = packetFields[j].type;
         const bool fits = t == f.type || (f.type == FieldType::Double && t == FieldType::Integer);
         if (!fits)
             throw RanvekoError(u"Type mismatch for field '%1', expecting: %2 actual: %3"_s.arg(f.name, typeName(f.type),
                                                                                            typeName(t)));
         map.push_back(j);
     }
-    const int n = int(pk.rows.size());
-    for (const ChangeEntry &c : pk.changeLog) {
-        const bool ok = c.current >= 0 && c.current < n && c.original >= -1 && c.original < n
+    return map;
+}
+
+void checkChangeLog(const std::vector<ChangeEntry> &log, int rows)
+{
+    for (const ChangeEntry &c : log) {
+        const bool ok = c.current >= 0 && c.current < rows && c.original >= -1 && c.original < rows
                         && (c.kind == ChangeKind::Insert || c.kind == ChangeKind::Delete
                             || (c.kind == ChangeKind::Modify && c.original >= 0 && c.original != c.current));
         if (!ok)
             throw RanvekoError(u"Invalid change log"_s);
     }
+}
 
-    bool identity = map.size() == size_t(pk.fields.size());
-    for (size_t i = 0; identity && i < map.size(); ++i)
-        identity = map[i] == int(i);
-    for (PacketRow &r : pk.rows) {
-        if (!identity) {
-            QList<QVariant> v(count);
-            for (int i = 0; i < count; ++i)
-                v[i] = r.values.at(map[size_t(i)]);
-            r.values = std::move(v);
-        }
-        for (int i = 0; i < count; ++i) {
-            QVariant &v = r.values[i];
-            const FieldDef &f = fields[i];
-            if (v.isNull())
-                continue;
-            if (f.type == FieldType::String && f.width > 0) {
-                const QString *s = static_cast<const QString *>(v.constData());
-                if (s->size() > f.width)
-                    v = Cp1251::fit(*s, f.width);
-            } else if (f.type == FieldType::Double && v.typeId() != QMetaType::Double) {
-                v = v.toDouble();
-            }
+// The row's values in the order of `fields`, each as its column keeps it.
+void fitRow(PacketRow &r, const FieldList &fields, const std::vector<int> &map, bool identity)
+{
+    const int count = int(fields.size());
+    if (!identity) {
+        QList<QVariant> v(count);
+        for (int i = 0; i < count; ++i)
+            v[i] = r.values.at(map[size_t(i)]);
+        r.values = std::move(v);
+    }
+    for (int i = 0; i < count; ++i) {
+        QVariant &v = r.values[i];
+        const FieldDef &f = fields[i];
+        if (v.isNull())
+            continue;
+        if (f.type == FieldType::String) {
+            const QString *s = static_cast<const QString *>(v.constData());
+            if (!fitsColumn(*s, f.width))
+                v = Cp1251::fit(*s, f.width);
+        } else if (f.type == FieldType::Double && v.typeId() != QMetaType::Double) {
+            v = v.toDouble();
         }
     }
+}
 
-    // Table order: record order, with each modified image at the place of the
-    // first row of its chain.
+// Table order: record order, with each modified image at the place of the
+// first row of its chain.
+std::vector<int> tableOrder(const std::vector<ChangeEntry> &log, int n)
+{
     std::vector<int> nextImage(size_t(n), -1);
     std::vector<char> isImage(size_t(n), 0);
-    for (const ChangeEntry &c : pk.changeLog) {
+    for (const ChangeEntry &c : log) {
         if (c.kind == ChangeKind::Modify && nextImage[size_t(c.original)] < 0 && !isImage[size_t(c.current)]) {
             nextImage[size_t(c.original)] = c.current;
             isImage[size_t(c.current)] = 1;
@@ -787,6 +814,28 @@ void Table::loadPacket(DataPacket pk)
         if (!placed[size_t(p)])
             seq.push_back(p); // part of a cycle: keep it rather than lose it
     }
+    return seq;
+}
+
+} // namespace
+
+void Table::loadPacket(DataPacket pk)
+{
+    PacketLimits::checkRowWidths(pk);
+    // Map the packet's fields onto ours before touching anything; a table
+    // without fields of its own takes the packet's.
+    const FieldList fields = m_fields.isEmpty() ? pk.fields : m_fields;
+    PacketLimits::checkFields(fields);
+    const std::vector<int> map = mapFields(fields, pk.fields);
+    const int n = int(pk.rows.size());
+    checkChangeLog(pk.changeLog, n);
+
+    bool identity = map.size() == size_t(pk.fields.size());
+    for (size_t i = 0; identity && i < map.size(); ++i)
+        identity = map[i] == int(i);
+    for (PacketRow &r : pk.rows)
+        fitRow(r, fields, map, identity);
+    std::vector<int> seq = tableOrder(pk.changeLog, n);
 
     const bool wasActive = isActive();
     if (wasActive) {
@@ -819,7 +868,7 @@ void Table::loadFromFile(const QString &path)
 
 void Table::saveToFile(const QString &path, FileForm form, bool withLog)
 {
-    TableFile::write(path, packet(withLog), form == FileForm::Xml ? TableFile::Form::Xml : TableFile::Form::Binary);
+    TableFile::write(path, packet(withLog), form);
     if (path == m_fileName) {
         m_changed = false;
         m_logEmptyAtSync = !withLog || m_log.empty();
@@ -831,7 +880,7 @@ void Table::saveMerged(const QString &path)
 {
     checkActive();
     checkBrowseMode();
-    TableFile::write(path, packet(false), TableFile::Form::Xml);
+    TableFile::write(path, packet(false), FileForm::Xml);
     mergeChangeLog();
     if (path == m_fileName) {
         m_changed = false;

@@ -16,7 +16,6 @@ class Table : public QObject
 
 public:
     enum class State { Inactive, Browse, Edit, Insert };
-    enum class FileForm { Xml, Binary };
 
     explicit Table(const QString &objectName, QObject *parent = nullptr);
     ~Table() override;

@@ -1,12 +1,12 @@
 #include "TableFile.h"
 
 #include "common/Error.h"
+#include "common/SaveFile.h"
 #include "DataPacketBinary.h"
 #include "DataPacketXml.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 
 using namespace Qt::StringLiterals;
 
@@ -28,24 +28,17 @@ DataPacket read(const QString &path)
     }
 }
 
-void writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw RanvekoError(u"Cannot create file \"%1\". %2"_s.arg(QDir::toNativeSeparators(path), file.errorString()));
-}
-
-void write(const QString &path, const DataPacket &packet, Form form)
+void write(const QString &path, const DataPacket &packet, FileForm form)
 {
     switch (form) {
-    case Form::Binary:
-        writeBytes(path, DataPacketBinary::write(packet));
+    case FileForm::Binary:
+        SaveFile::save(path, DataPacketBinary::write(packet));
         break;
-    case Form::Xml:
-        writeBytes(path, DataPacketXml::write(packet, DataPacketXml::Encoding::Plain1251));
+    case FileForm::Xml:
+        SaveFile::save(path, DataPacketXml::write(packet, DataPacketXml::Encoding::Plain1251));
         break;
-    case Form::XmlUtf8:
-        writeBytes(path, DataPacketXml::write(packet, DataPacketXml::Encoding::Utf8));
+    case FileForm::XmlUtf8:
+        SaveFile::save(path, DataPacketXml::write(packet, DataPacketXml::Encoding::Utf8));
         break;
     }
 }

@@ -1,20 +1,17 @@
 #pragma once
 
 #include "DataPacket.h"
+#include "common/SaveFile.h"
 
 #include <QString>
 
 // Table files: one data packet, in the XML or the binary form.
 namespace TableFile {
 
-enum class Form { Xml, Binary, XmlUtf8 };
-
 // Reads either form, telling them apart by their first bytes.
 // Throws RanvekoError naming the file.
 DataPacket read(const QString &path);
-// Writes through a temporary file, so a failed write leaves the old file
-// whole. Throws "Cannot create file "%s". %s".
-void write(const QString &path, const DataPacket &packet, Form form);
-void writeBytes(const QString &path, const QByteArray &bytes);
+// Writes through SaveFile: a failed write leaves the old file whole.
+void write(const QString &path, const DataPacket &packet, FileForm form);
 
 } // namespace TableFile

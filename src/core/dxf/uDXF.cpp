@@ -330,5 +330,5 @@ QStringList TdxfFile::lines() const
 
 void TdxfFile::Write(const QString &FileName) const
 {
-    TableFile::writeBytes(FileName, bytes());
+    SaveFile::save(FileName, bytes());
 }

@@ -135,7 +135,7 @@ void SettingsStore::save(const QList<Key> &keys) const
         }
     }
     QDir().mkpath(QFileInfo(m_filePath).absolutePath());
-    TableFile::writeBytes(m_filePath, text.toUtf8());
+    SaveFile::save(m_filePath, text.toUtf8());
 }
 
 const SettingsStore::Value *SettingsStore::find(const QList<Key> &keys, const QString &key, const QString &name)
