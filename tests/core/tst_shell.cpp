@@ -1,4 +1,4 @@
-#include "common/Error.h"
+#include "ExpectError.h"
 #include "shell/Folders.h"
 #include "shell/Registry.h"
 #include "shell/SettingsStore.h"
@@ -20,6 +20,8 @@ private Q_SLOTS:
     void wrongTypeFails_data();
     void wrongTypeFails();
     void damagedStoreIsReportedAndKept();
+    void lineBreaksReadBack_data();
+    void lineBreaksReadBack();
     void missingValueIsNeverWritten();
     void perUserFolderIsCreated();
     void lookup_data();
@@ -109,6 +111,33 @@ void TstShell::damagedStoreIsReportedAndKept()
     }
     QVERIFY(f.open(QIODevice::ReadOnly));
     QVERIFY(f.readAll().contains("dword:zz")); // never overwritten
+}
+
+void TstShell::lineBreaksReadBack_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("line feed") << "Prim" << "две\nстроки";
+    QTest::newRow("carriage return alone") << "Prim" << "a\rb\r";
+    QTest::newRow("CR LF at the end") << "Prim" << "строка\r\n";
+    QTest::newRow("backslash before n stays two characters") << "Path_Object" << "C:\\new\\\\r\\";
+    QTest::newRow("quote after a backslash") << "Prim" << "\\\"\n\"";
+    QTest::newRow("line break in the name") << "a\nb" << "x";
+}
+
+void TstShell::lineBreaksReadBack()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, text);
+    m_store->writeString(Registry::ProgramKey, name, text);
+    m_store->writeInteger(Registry::ProgramKey, Registry::Kol1List, 30); // the store stays usable
+    QCOMPARE(m_store->readString(Registry::ProgramKey, name), std::optional<QString>(text));
+    QCOMPARE(m_store->readInteger(Registry::ProgramKey, Registry::Kol1List), std::optional<qint32>(30));
+    QFile f(m_store->filePath());
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll().count('\n'), 5); // header, blank line, key line, one line per value
+    EXPECT_ERROR([&] { m_store->writeString(u"SoftWare\nRanveko"_s, name, text); },
+                 u"The key name 'SoftWare\nRanveko' holds a line break"_s);
 }
 
 void TstShell::missingValueIsNeverWritten()

@@ -29,13 +29,21 @@ bool sameKey(const QString &a, const QString &b)
     return normalKey(a).compare(normalKey(b), Qt::CaseInsensitive) == 0;
 }
 
+// Backslash and quote are escaped as exported registry files escape them; a
+// line break, which such files cannot hold in a string, is written as \n or
+// \r, so that every value stays on its one line and reads back unchanged.
 QString quoted(const QString &s)
 {
     QString out = u"\""_s;
     for (QChar c : s) {
-        if (c == u'\\' || c == u'"')
-            out += u'\\';
-        out += c;
+        if (c == u'\n')
+            out += u"\\n"_s;
+        else if (c == u'\r')
+            out += u"\\r"_s;
+        else if (c == u'\\' || c == u'"')
+            out += u'\\' + c;
+        else
+            out += c;
     }
     return out + u'"';
 }
@@ -51,7 +59,8 @@ bool unquote(const QString &line, qsizetype &pos, QString &out)
         if (c == u'\\') {
             if (++pos >= line.size())
                 return false;
-            out += line[pos];
+            const QChar e = line[pos];
+            out += e == u'n' ? QChar(u'\n') : e == u'r' ? QChar(u'\r') : e;
         } else if (c == u'"') {
             ++pos;
             return true;
@@ -191,6 +200,8 @@ qint32 SettingsStore::readInteger(const QString &key, const QString &name, qint3
 
 void SettingsStore::write(const QString &key, const QList<Value> &values)
 {
+    if (key.contains(u'\n') || key.contains(u'\r'))
+        throw RanvekoError(u"The key name '%1' holds a line break"_s.arg(key));
     QList<Key> keys = load();
     Key *target = nullptr;
     for (Key &k : keys) {
