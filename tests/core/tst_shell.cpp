@@ -22,6 +22,7 @@ private Q_SLOTS:
     void damagedStoreIsReportedAndKept();
     void lineBreaksReadBack_data();
     void lineBreaksReadBack();
+    void keyRepeatedInOtherCaseIsOneKey();
     void missingValueIsNeverWritten();
     void perUserFolderIsCreated();
     void lookup_data();
@@ -33,6 +34,14 @@ private:
         QDir().mkpath(QFileInfo(path).absolutePath());
         QFile f(path);
         QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+
+    void writeFile(const QByteArray &bytes)
+    {
+        touch(m_store->filePath());
+        QFile f(m_store->filePath());
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QCOMPARE(f.write(bytes), bytes.size());
     }
 
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -92,11 +101,8 @@ void TstShell::wrongTypeFails()
 void TstShell::damagedStoreIsReportedAndKept()
 {
     const QString path = m_store->filePath();
-    QDir().mkpath(QFileInfo(path).absolutePath());
+    writeFile("[HKEY_CURRENT_USER\\SoftWare\\Ranveko\\Ranveko_Spech]\n\"Kol1List\"=dword:zz\n");
     QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write("[HKEY_CURRENT_USER\\SoftWare\\Ranveko\\Ranveko_Spech]\n\"Kol1List\"=dword:zz\n");
-    f.close();
     const QString expected = u"The settings file \"%1\" is damaged at line 2"_s.arg(QDir::toNativeSeparators(path));
     for (int attempt = 0; attempt < 2; ++attempt) {
         try {
@@ -138,6 +144,26 @@ void TstShell::lineBreaksReadBack()
     QCOMPARE(f.readAll().count('\n'), 5); // header, blank line, key line, one line per value
     EXPECT_ERROR([&] { m_store->writeString(u"SoftWare\nRanveko"_s, name, text); },
                  u"The key name 'SoftWare\nRanveko' holds a line break"_s);
+}
+
+void TstShell::keyRepeatedInOtherCaseIsOneKey()
+{
+    writeFile("Windows Registry Editor Version 5.00\n\n"
+              "[HKEY_CURRENT_USER\\SoftWare\\Ranveko\\Ranveko_Spech]\n\"Kol1List\"=dword:00000001\n\n"
+              "[HKEY_CURRENT_USER\\SOFTWARE\\RANVEKO\\RANVEKO_SPECH]\n\"KOL1LIST\"=dword:00000002\n"
+              "\"Color1\"=dword:00000003\n");
+    QCOMPARE(m_store->readInteger(Registry::ProgramKey, Registry::Kol1List), std::optional<qint32>(2));
+    m_store->writeInteger(Registry::ProgramKey, Registry::Kol1List, 5);
+    QCOMPARE(m_store->readInteger(Registry::ProgramKey, Registry::Kol1List), std::optional<qint32>(5));
+    QCOMPARE(m_store->readInteger(Registry::ProgramKey, Registry::Color1), std::optional<qint32>(3));
+    const auto keys = m_store->keys();
+    QCOMPARE(keys.size(), 1);
+    QCOMPARE(keys[0].path, u"SoftWare\\Ranveko\\Ranveko_Spech"_s);
+    QCOMPARE(keys[0].values.size(), 2);
+    QCOMPARE(keys[0].values[0].name, u"Kol1List"_s);
+    QFile f(m_store->filePath());
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll().count("[HKEY_CURRENT_USER"), 1);
 }
 
 void TstShell::missingValueIsNeverWritten()

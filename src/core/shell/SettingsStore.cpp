@@ -71,6 +71,33 @@ bool unquote(const QString &line, qsizetype &pos, QString &out)
     return false;
 }
 
+// Opens a key the way the registry does: a path that differs only in case
+// is the same key, and it keeps the spelling it was created with.
+SettingsStore::Key &openKey(QList<SettingsStore::Key> &keys, const QString &path)
+{
+    for (SettingsStore::Key &k : keys) {
+        if (sameKey(k.path, path))
+            return k;
+    }
+    keys.append({normalKey(path), {}});
+    return keys.last();
+}
+
+// Sets a value the way the registry does: the data replaces that of a value
+// whose name differs only in case, and the name keeps its first spelling.
+void setValue(SettingsStore::Key &key, const SettingsStore::Value &value)
+{
+    for (SettingsStore::Value &v : key.values) {
+        if (v.name.compare(value.name, Qt::CaseInsensitive) == 0) {
+            const QString keepName = v.name;
+            v = value;
+            v.name = keepName;
+            return;
+        }
+    }
+    key.values.append(value);
+}
+
 } // namespace
 
 SettingsStore::SettingsStore(QString filePath) : m_filePath(std::move(filePath)) {}
@@ -93,6 +120,7 @@ QList<SettingsStore::Key> SettingsStore::load() const
         return RanvekoError(u"The settings file \"%1\" is damaged at line %2"_s.arg(QDir::toNativeSeparators(m_filePath))
                                 .arg(line + 1));
     };
+    Key *current = nullptr;
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const QString line = lines[i].trimmed();
         if (line.isEmpty() || line.startsWith(u';') || line.startsWith(u"Windows Registry Editor"_s))
@@ -103,10 +131,12 @@ QList<SettingsStore::Key> SettingsStore::load() const
             QString path = line.mid(1, line.size() - 2);
             if (path.startsWith(kRoot, Qt::CaseInsensitive))
                 path = path.mid(kRoot.size());
-            keys.append({normalKey(path), {}});
+            // A section that repeats a key, in any case, adds to that key, as
+            // importing the file into the registry would.
+            current = &openKey(keys, path);
             continue;
         }
-        if (keys.isEmpty())
+        if (!current)
             throw damaged(i);
         Value v;
         qsizetype pos = 0;
@@ -124,7 +154,7 @@ QList<SettingsStore::Key> SettingsStore::load() const
             if (!unquote(line, pos, v.text) || pos != line.size())
                 throw damaged(i);
         }
-        keys.last().values.append(v);
+        setValue(*current, v);
     }
     return keys;
 }
@@ -203,28 +233,9 @@ void SettingsStore::write(const QString &key, const QList<Value> &values)
     if (key.contains(u'\n') || key.contains(u'\r'))
         throw RanvekoError(u"The key name '%1' holds a line break"_s.arg(key));
     QList<Key> keys = load();
-    Key *target = nullptr;
-    for (Key &k : keys) {
-        if (sameKey(k.path, key))
-            target = &k;
-    }
-    if (!target) {
-        keys.append({normalKey(key), {}});
-        target = &keys.last();
-    }
-    for (const Value &value : values) {
-        bool replaced = false;
-        for (Value &v : target->values) {
-            if (v.name.compare(value.name, Qt::CaseInsensitive) == 0) {
-                const QString keepName = v.name;
-                v = value;
-                v.name = keepName;
-                replaced = true;
-            }
-        }
-        if (!replaced)
-            target->values.append(value);
-    }
+    Key &target = openKey(keys, key);
+    for (const Value &value : values)
+        setValue(target, value);
     save(keys);
 }
 
