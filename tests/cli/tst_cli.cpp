@@ -1,6 +1,7 @@
 #include "data/Schemas.h"
 #include "data/Table.h"
 #include "data/TableFile.h"
+#include "shell/SettingsStore.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -17,6 +18,7 @@ private Q_SLOTS:
     void dumpPrintsCsv();
     void dumpOfBadFile();
     void settingsKeepTypes();
+    void concurrentSettingsWritesAllKept();
     void shippedDataLoads_data();
     void shippedDataLoads();
 
@@ -97,6 +99,32 @@ void TstCli::settingsKeepTypes()
     QCOMPARE(bad.code, 1);
     QCOMPARE(bad.err, u"'x' is not a 32-bit integer\n"_s);
     QVERIFY(cli({u"settings"_s, u"list"_s}).out.contains(u"Kol1List = dword 30"_s));
+}
+
+void TstCli::concurrentSettingsWritesAllKept()
+{
+    const QString key = u"\\SoftWare\\Ranveko\\Ranveko_Spech\\add\\Race"_s;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"XDG_CONFIG_HOME"_s, m_dir.filePath(u"config"_s));
+    for (int i = 0; i < 40; ++i) {
+        QProcess a, b; // two writers started together, as two programs would be
+        for (auto [p, name] : {std::pair{&a, u"A%1"_s}, std::pair{&b, u"B%1"_s}}) {
+            p->setProcessEnvironment(env);
+            p->start(QStringLiteral(RANVEKO_CLI),
+                     {u"settings"_s, u"set"_s, key, name.arg(i), u"dword"_s, QString::number(i)});
+        }
+        QVERIFY(a.waitForFinished(30000) && b.waitForFinished(30000));
+        QCOMPARE(a.exitCode() + b.exitCode(), 0);
+    }
+    SettingsStore store(m_dir.filePath(u"config/RanveKO/hkcu.reg"_s));
+    QStringList lost;
+    for (int i = 0; i < 40; ++i) {
+        for (const QString &name : {u"A%1"_s.arg(i), u"B%1"_s.arg(i)}) {
+            if (store.readInteger(key, name) != std::optional<qint32>(i))
+                lost << name;
+        }
+    }
+    QCOMPARE(lost.join(u' '), QString());
 }
 
 void TstCli::shippedDataLoads_data()

@@ -3,16 +3,20 @@
 #include "../data/TableFile.h"
 #include "common/Error.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QStandardPaths>
+#include <QThread>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
 const QString kRoot = u"HKEY_CURRENT_USER"_s;
+constexpr int kLockTimeoutMs = 10000;
 
 QString normalKey(const QString &key)
 {
@@ -173,7 +177,6 @@ void SettingsStore::save(const QList<Key> &keys) const
             text += u'\n';
         }
     }
-    QDir().mkpath(QFileInfo(m_filePath).absolutePath());
     TableFile::writeBytes(m_filePath, text.toUtf8());
 }
 
@@ -232,11 +235,12 @@ void SettingsStore::write(const QString &key, const QList<Value> &values)
 {
     if (key.contains(u'\n') || key.contains(u'\r'))
         throw RanvekoError(u"The key name '%1' holds a line break"_s.arg(key));
-    QList<Key> keys = load();
-    Key &target = openKey(keys, key);
-    for (const Value &value : values)
-        setValue(target, value);
-    save(keys);
+    update([&](QList<Key> &keys) {
+        Key &target = openKey(keys, key);
+        for (const Value &value : values)
+            setValue(target, value);
+        return true;
+    });
 }
 
 void SettingsStore::writeString(const QString &key, const QString &name, const QString &value)
@@ -259,19 +263,44 @@ void SettingsStore::writeIntegers(const QString &key, const QList<std::pair<QStr
 
 bool SettingsStore::deleteValue(const QString &key, const QString &name)
 {
-    QList<Key> keys = load();
-    for (Key &k : keys) {
-        if (!sameKey(k.path, key))
-            continue;
-        for (qsizetype i = 0; i < k.values.size(); ++i) {
-            if (k.values[i].name.compare(name, Qt::CaseInsensitive) == 0) {
-                k.values.removeAt(i);
-                save(keys);
-                return true;
+    return update([&](QList<Key> &keys) {
+        for (Key &k : keys) {
+            if (!sameKey(k.path, key))
+                continue;
+            for (qsizetype i = 0; i < k.values.size(); ++i) {
+                if (k.values[i].name.compare(name, Qt::CaseInsensitive) == 0) {
+                    k.values.removeAt(i);
+                    return true;
+                }
             }
         }
+        return false;
+    });
+}
+
+// Another program (a second editor, the command-line tool) may write the file
+// between our read and our write; the lock beside the file makes the read,
+// the change and the write one step, so neither loses the other's values.
+bool SettingsStore::update(const std::function<bool(QList<Key> &)> &change)
+{
+    QDir().mkpath(QFileInfo(m_filePath).absolutePath());
+    const QString lockPath = m_filePath + u".lock"_s;
+    QLockFile lock(lockPath);
+    // Short polls: a write holds the lock for a millisecond or two, far less
+    // than the growing waits of tryLock with a timeout.
+    const QDeadlineTimer deadline(kLockTimeoutMs);
+    while (!lock.tryLock(0)) {
+        if (lock.error() != QLockFile::LockFailedError)
+            throw RanvekoError(u"Cannot create file \"%1\"."_s.arg(QDir::toNativeSeparators(lockPath)));
+        if (deadline.hasExpired())
+            throw RanvekoError(u"The settings file \"%1\" is locked by another program"_s.arg(QDir::toNativeSeparators(m_filePath)));
+        QThread::msleep(2);
     }
-    return false;
+    QList<Key> keys = load();
+    if (!change(keys))
+        return false;
+    save(keys);
+    return true;
 }
 
 QList<SettingsStore::Key> SettingsStore::keys() const

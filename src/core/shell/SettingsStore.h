@@ -2,13 +2,15 @@
 
 #include <QList>
 #include <QString>
+#include <functional>
 #include <optional>
 
 // The per-user settings store with the semantics of the current user's
 // registry hive: key paths and value names matched without regard to case,
 // typed values (string, 32-bit integer), a missing value meaning "use the
 // default". Off Windows it lives in one file in the user's config folder,
-// in the form of an exported registry key, and is written atomically.
+// in the form of an exported registry key, and is written atomically under a
+// lock file beside it.
 class SettingsStore
 {
 public:
@@ -50,6 +52,9 @@ private:
     void save(const QList<Key> &keys) const;
     static const Value *find(const QList<Key> &keys, const QString &key, const QString &name);
     void write(const QString &key, const QList<Value> &values);
+    // Reads the file, applies the change and writes it back, all under the
+    // file's lock; the change returns whether it changed anything.
+    bool update(const std::function<bool(QList<Key> &)> &change);
 
     QString m_filePath;
 };
