@@ -238,9 +238,11 @@ int settings(const QStringList &args)
         for (const auto &k : store.keys()) {
             out() << "[\\" << k.path << "]\n";
             for (const auto &v : k.values) {
-                out() << v.name << " = ";
+                out() << (v.name.isEmpty() ? u"@"_s : v.name) << " = ";
                 if (v.type == SettingsStore::Type::Integer)
                     out() << "dword " << v.number << '\n';
+                else if (v.type == SettingsStore::Type::Other)
+                    out() << v.text << '\n';
                 else
                     out() << "string " << v.text << '\n';
             }

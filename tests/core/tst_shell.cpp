@@ -5,6 +5,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStringDecoder>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -23,6 +25,8 @@ private Q_SLOTS:
     void lineBreaksReadBack_data();
     void lineBreaksReadBack();
     void keyRepeatedInOtherCaseIsOneKey();
+    void registryExportIsReadAndKept_data();
+    void registryExportIsReadAndKept();
     void missingValueIsNeverWritten();
     void perUserFolderIsCreated();
     void lookup_data();
@@ -164,6 +168,46 @@ void TstShell::keyRepeatedInOtherCaseIsOneKey()
     QFile f(m_store->filePath());
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll().count("[HKEY_CURRENT_USER"), 1);
+}
+
+void TstShell::registryExportIsReadAndKept_data()
+{
+    QTest::addColumn<QString>("encoding");
+    QTest::newRow("UTF-16 LE with BOM, CR LF") << "utf-16le";
+    QTest::newRow("UTF-16 BE with BOM") << "utf-16be";
+    QTest::newRow("UTF-8 with BOM") << "utf-8";
+}
+
+void TstShell::registryExportIsReadAndKept()
+{
+    QFETCH(QString, encoding);
+    // the export as the registry editor writes it: UTF-16 LE, a BOM, CR LF
+    QFile fixture(QStringLiteral(RANVEKO_TEST_DATA) + u"/settings/regedit_utf16.reg"_s);
+    QVERIFY(fixture.open(QIODevice::ReadOnly));
+    QByteArray bytes = fixture.readAll();
+    if (encoding != u"utf-16le") {
+        const QString text = QStringDecoder(QStringConverter::Utf16LE)(bytes.mid(2));
+        bytes = QStringEncoder(encoding == u"utf-8" ? QStringConverter::Utf8 : QStringConverter::Utf16BE,
+                               QStringConverter::Flag::WriteBom)(text);
+    }
+    writeFile(bytes);
+    const QString program = Registry::ProgramKey;
+    QCOMPARE(m_store->readString(program, QString()), std::optional<QString>(u"Спецификация"_s));
+    QCOMPARE(m_store->readInteger(program, Registry::Kol1List), std::optional<qint32>(30));
+    QCOMPARE(m_store->readString(program, Registry::Path_BaseUser),
+             std::optional<QString>(u"C:\\Users\\Иван\\Documents\\RanveKO\\Ranveko_Spech\\"_s));
+    QCOMPARE(m_store->readString(Registry::ParentKey, Registry::Path_speh), std::optional<QString>(u"D:\\Проекты\\"_s));
+    EXPECT_ERROR([&] { m_store->readString(program, u"Okno"_s); }, u"Invalid data type for 'Okno'"_s);
+
+    m_store->writeInteger(program, Registry::Kol2List, 28);
+    QFile f(m_store->filePath());
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QString written = QString::fromUtf8(f.readAll());
+    QVERIFY2(written.contains(u"\n@=\"Спецификация\"\n"_s), qPrintable(written));
+    QVERIFY(written.contains(u"\"Okno\"=hex:2c,00,00,00,00,00,00,00,01,00,00,00,ff,ff,ff,ff,ff,ff,ff,ff,ff,ff,ff,ff,ff,ff,ff,ff\n"_s));
+    QVERIFY(written.contains(u"\"Shablon\"=hex(2):25,00,55,00,53,00,45,00,52,00,25,00,00,00\n"_s));
+    QCOMPARE(m_store->readString(program, QString()), std::optional<QString>(u"Спецификация"_s));
+    QCOMPARE(m_store->readInteger(Registry::GridKey + u"\\GridSpech"_s, u"Col0"_s), std::optional<qint32>(40));
 }
 
 void TstShell::missingValueIsNeverWritten()

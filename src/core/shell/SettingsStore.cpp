@@ -8,7 +8,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QRegularExpression>
 #include <QStandardPaths>
+#include <QStringDecoder>
 #include <QThread>
 
 using namespace Qt::StringLiterals;
@@ -117,9 +119,12 @@ QList<SettingsStore::Key> SettingsStore::load() const
     QFile file(m_filePath);
     if (!file.exists())
         return keys;
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    if (!file.open(QIODevice::ReadOnly))
         throw RanvekoError(u"Cannot open file \"%1\". %2"_s.arg(QDir::toNativeSeparators(m_filePath), file.errorString()));
-    const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
+    // We write UTF-8; the registry editor exports UTF-16 with a byte order mark.
+    const QByteArray bytes = file.readAll();
+    QStringDecoder decode(QStringDecoder::encodingForData(bytes).value_or(QStringConverter::Utf8));
+    const QStringList lines = QString(decode(bytes)).split(u'\n');
     auto damaged = [this](qsizetype line) {
         return RanvekoError(u"The settings file \"%1\" is damaged at line %2"_s.arg(QDir::toNativeSeparators(m_filePath))
                                 .arg(line + 1));
@@ -127,13 +132,14 @@ QList<SettingsStore::Key> SettingsStore::load() const
     Key *current = nullptr;
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const QString line = lines[i].trimmed();
-        if (line.isEmpty() || line.startsWith(u';') || line.startsWith(u"Windows Registry Editor"_s))
+        if (line.isEmpty() || line.startsWith(u';') || line.startsWith(u"Windows Registry Editor"_s)
+            || line == u"REGEDIT4")
             continue;
         if (line.startsWith(u'[')) {
             if (!line.endsWith(u']'))
                 throw damaged(i);
             QString path = line.mid(1, line.size() - 2);
-            if (path.startsWith(kRoot, Qt::CaseInsensitive))
+            if (path.compare(kRoot, Qt::CaseInsensitive) == 0 || path.startsWith(kRoot + u'\\', Qt::CaseInsensitive))
                 path = path.mid(kRoot.size());
             // A section that repeats a key, in any case, adds to that key, as
             // importing the file into the registry would.
@@ -142,9 +148,14 @@ QList<SettingsStore::Key> SettingsStore::load() const
         }
         if (!current)
             throw damaged(i);
+        const qsizetype first = i;
         Value v;
         qsizetype pos = 0;
-        if (!unquote(line, pos, v.name) || pos >= line.size() || line[pos] != u'=')
+        if (line.startsWith(u'@')) // the key's default value, whose name is empty
+            pos = 1;
+        else if (!unquote(line, pos, v.name))
+            throw damaged(i);
+        if (pos >= line.size() || line[pos] != u'=')
             throw damaged(i);
         ++pos;
         if (line.mid(pos).startsWith(u"dword:"_s)) {
@@ -154,6 +165,18 @@ QList<SettingsStore::Key> SettingsStore::load() const
             v.number = qint32(hex.toUInt(&ok, 16));
             if (!ok || hex.size() != 8)
                 throw damaged(i);
+        } else if (line.mid(pos).startsWith(u"hex"_s)) {
+            // Binary, expandable, multi-string and 64-bit values: kept as
+            // written so that a rewrite of the file loses none of them.
+            v.type = Type::Other;
+            v.text = line.mid(pos);
+            while (v.text.endsWith(u'\\') && i + 1 < lines.size()) {
+                v.text.chop(1);
+                v.text += lines[++i].trimmed();
+            }
+            static const QRegularExpression hexData(u"^hex(\\([0-9a-fA-F]{1,8}\\))?:([0-9a-fA-F]{2}(,[0-9a-fA-F]{2})*)?$"_s);
+            if (!hexData.match(v.text).hasMatch())
+                throw damaged(first);
         } else {
             if (!unquote(line, pos, v.text) || pos != line.size())
                 throw damaged(i);
@@ -169,9 +192,11 @@ void SettingsStore::save(const QList<Key> &keys) const
     for (const Key &k : keys) {
         text += u"\n["_s + kRoot + u"\\"_s + k.path + u"]\n"_s;
         for (const Value &v : k.values) {
-            text += quoted(v.name) + u'=';
+            text += (v.name.isEmpty() ? u"@"_s : quoted(v.name)) + u'=';
             if (v.type == Type::Integer)
                 text += u"dword:"_s + u"%1"_s.arg(quint32(v.number), 8, 16, QLatin1Char('0'));
+            else if (v.type == Type::Other)
+                text += v.text;
             else
                 text += quoted(v.text);
             text += u'\n';

@@ -14,10 +14,12 @@
 class SettingsStore
 {
 public:
-    enum class Type { String, Integer };
+    // Other: a value of a type the program never reads (binary, multi-string,
+    // 64-bit...), kept with its data as the file spells it.
+    enum class Type { String, Integer, Other };
     struct Value
     {
-        QString name;
+        QString name; // empty for the key's default value
         Type type = Type::String;
         QString text;
         qint32 number = 0;
