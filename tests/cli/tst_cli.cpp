@@ -17,6 +17,7 @@ private Q_SLOTS:
     void dumpPrintsCsv_data();
     void dumpPrintsCsv();
     void dumpOfBadFile();
+    void packThenDumpKeepsTexts();
     void settingsKeepTypes();
     void concurrentSettingsWritesAllKept();
     void shippedDataLoads_data();
@@ -85,6 +86,32 @@ void TstCli::dumpOfBadFile()
     QCOMPARE(r.code, 1);
     QVERIFY2(r.err.startsWith(u"Cannot open file \""_s + path + u"\"."_s), qPrintable(r.err));
     QCOMPARE(r.out, QString());
+}
+
+void TstCli::packThenDumpKeepsTexts()
+{
+    const QString csv = m_dir.filePath(u"in.csv"_s);
+    QFile f(csv);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(u"\uFEFFNRec;Name;Prim;\r\n"
+            "1;Кран;прим \"5\";\r\n"
+            "2;\"Клапан; \"\"КПУ\"\"\nДу15\";;\r\n"_s.toUtf8());
+    f.close();
+    const QString xml = m_dir.filePath(u"packed.xml"_s);
+    const Result packed = cli({u"pack"_s, u"--schema"_s, u"vedaz"_s, csv, xml});
+    QCOMPARE(packed.err, QString());
+    const Result dumped = cli({u"dump"_s, xml});
+    QCOMPARE(dumped.out, u"NRec;Name;Tip;Cod;Zavod;EdIzm;Kolvo;MassaEd;Prim\n"
+                         "1;Кран;;;;;;;\"прим \"\"5\"\"\"\n"
+                         "2;\"Клапан; \"\"КПУ\"\"\nДу15\";;;;;;;\n"_s);
+    // what dump prints, pack reads back to the same table
+    const QString again = m_dir.filePath(u"again.csv"_s);
+    QFile g(again);
+    QVERIFY(g.open(QIODevice::WriteOnly));
+    g.write(dumped.out.toUtf8());
+    g.close();
+    QCOMPARE(cli({u"pack"_s, u"--schema"_s, u"vedaz"_s, again, m_dir.filePath(u"again.xml"_s)}).code, 0);
+    QCOMPARE(cli({u"dump"_s, m_dir.filePath(u"again.xml"_s)}).out, dumped.out);
 }
 
 void TstCli::settingsKeepTypes()
