@@ -27,6 +27,7 @@ private Q_SLOTS:
     void keyRepeatedInOtherCaseIsOneKey();
     void registryExportIsReadAndKept_data();
     void registryExportIsReadAndKept();
+    void halfSurrogateReadsAsWritten();
     void missingValueIsNeverWritten();
     void perUserFolderIsCreated();
     void lookup_data();
@@ -91,15 +92,11 @@ void TstShell::wrongTypeFails()
         m_store->writeInteger(Registry::ProgramKey, Registry::Path_Object, 1);
     else
         m_store->writeString(Registry::ProgramKey, Registry::Path_Object, u"23"_s);
-    try {
-        if (storeInteger)
-            m_store->readString(Registry::ProgramKey, Registry::Path_Object);
-        else
-            m_store->readInteger(Registry::ProgramKey, Registry::Path_Object);
-        QFAIL("read a value of the wrong type");
-    } catch (const RanvekoError &e) {
-        QCOMPARE(e.message(), u"Invalid data type for 'Path_Object'"_s);
-    }
+    const QString expected = u"Invalid data type for 'Path_Object'"_s;
+    if (storeInteger)
+        EXPECT_ERROR([&] { m_store->readString(Registry::ProgramKey, Registry::Path_Object); }, expected);
+    else
+        EXPECT_ERROR([&] { m_store->readInteger(Registry::ProgramKey, Registry::Path_Object); }, expected);
 }
 
 void TstShell::damagedStoreIsReportedAndKept()
@@ -108,17 +105,9 @@ void TstShell::damagedStoreIsReportedAndKept()
     writeFile("[HKEY_CURRENT_USER\\SoftWare\\Ranveko\\Ranveko_Spech]\n\"Kol1List\"=dword:zz\n");
     QFile f(path);
     const QString expected = u"The settings file \"%1\" is damaged at line 2"_s.arg(QDir::toNativeSeparators(path));
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        try {
-            if (attempt == 0)
-                m_store->readInteger(Registry::ProgramKey, Registry::Kol1List);
-            else
-                m_store->writeInteger(Registry::ProgramKey, Registry::Kol1List, 5);
-            QFAIL("a damaged store was used");
-        } catch (const RanvekoError &e) {
-            QCOMPARE(e.message(), expected);
-        }
-    }
+    EXPECT_ERROR([&] { m_store->readInteger(Registry::ProgramKey, Registry::Kol1List); }, expected);
+    EXPECT_ERROR([&] { m_store->writeInteger(Registry::ProgramKey, Registry::Kol1List, 5); }, expected);
+    EXPECT_ERROR([&] { m_store->deleteValue(Registry::ProgramKey, Registry::Kol1List); }, expected);
     QVERIFY(f.open(QIODevice::ReadOnly));
     QVERIFY(f.readAll().contains("dword:zz")); // never overwritten
 }
@@ -210,6 +199,16 @@ void TstShell::registryExportIsReadAndKept()
     QCOMPARE(m_store->readInteger(Registry::GridKey + u"\\GridSpech"_s, u"Col0"_s), std::optional<qint32>(40));
 }
 
+void TstShell::halfSurrogateReadsAsWritten()
+{
+    const QString text = u"[HKEY_CURRENT_USER\\SoftWare\\Ranveko]\r\n\"Path_speh\"=\"a"_s + QChar(0xDEDE) + u"b\"\r\n"_s;
+    writeFile(QStringEncoder(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom)(text));
+    const std::optional<QString> expected(u"a\uFFFDb"_s);
+    QCOMPARE(m_store->readString(Registry::ParentKey, Registry::Path_speh), expected);
+    m_store->writeInteger(Registry::ParentKey, Registry::Kol1List, 1); // rewrites the file in UTF-8
+    QCOMPARE(m_store->readString(Registry::ParentKey, Registry::Path_speh), expected);
+}
+
 void TstShell::missingValueIsNeverWritten()
 {
     QCOMPARE(m_store->readInteger(Registry::ProgramKey, Registry::StyleFrm, 11), 11);
@@ -266,18 +265,14 @@ void TstShell::lookup()
         touch(perUser + u"x.xml"_s);
     QDir().mkpath(root + u"I"_s);
 
-    QString got;
-    try {
-        got = m_folders->GetPathBase(u"x.xml"_s);
-    } catch (const RanvekoError &e) {
-        got = e.message();
+    if (result == u"P" || result.endsWith(u'/') || result.endsWith(u".xml"_s)) {
+        const QString expected = result == u"P"          ? perUser + u"x.xml"_s
+                                 : result.endsWith(u'/') ? abs(result) + u"x.xml"_s
+                                                         : abs(result);
+        QCOMPARE(m_folders->GetPathBase(u"x.xml"_s), expected);
+    } else {
+        EXPECT_ERROR([&] { m_folders->GetPathBase(u"x.xml"_s); }, QString(result).replace(u"(I/"_s, u"("_s + root + u"I/"_s));
     }
-    QString expected = result == u"P"                ? perUser + u"x.xml"_s
-                       : result.endsWith(u'/')       ? abs(result) + u"x.xml"_s
-                       : result.endsWith(u".xml"_s) ? abs(result)
-                                                     : result;
-    expected.replace(u"(I/"_s, u"("_s + root + u"I/"_s);
-    QCOMPARE(got, expected);
 }
 
 QTEST_GUILESS_MAIN(TstShell)

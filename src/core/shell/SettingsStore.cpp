@@ -77,6 +77,20 @@ bool unquote(const QString &line, qsizetype &pos, QString &out)
     return false;
 }
 
+// UTF-16 may hold a half of a surrogate pair, which UTF-8 cannot: read it as
+// the replacement character that our own write would make of it, so that a
+// value reads the same before and after the file is rewritten.
+QString withoutLoneSurrogates(QString text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            ++i;
+        else if (text[i].isSurrogate())
+            text[i] = QChar::ReplacementCharacter;
+    }
+    return text;
+}
+
 // Opens a key the way the registry does: a path that differs only in case
 // is the same key, and it keeps the spelling it was created with.
 SettingsStore::Key &openKey(QList<SettingsStore::Key> &keys, const QString &path)
@@ -124,7 +138,7 @@ QList<SettingsStore::Key> SettingsStore::load() const
     // We write UTF-8; the registry editor exports UTF-16 with a byte order mark.
     const QByteArray bytes = file.readAll();
     QStringDecoder decode(QStringDecoder::encodingForData(bytes).value_or(QStringConverter::Utf8));
-    const QStringList lines = QString(decode(bytes)).split(u'\n');
+    const QStringList lines = withoutLoneSurrogates(decode(bytes)).split(u'\n');
     auto damaged = [this](qsizetype line) {
         return RanvekoError(u"The settings file \"%1\" is damaged at line %2"_s.arg(QDir::toNativeSeparators(m_filePath))
                                 .arg(line + 1));
@@ -258,7 +272,7 @@ qint32 SettingsStore::readInteger(const QString &key, const QString &name, qint3
 
 void SettingsStore::write(const QString &key, const QList<Value> &values)
 {
-    if (key.contains(u'\n') || key.contains(u'\r'))
+    if (key.contains(u'\n'))
         throw RanvekoError(u"The key name '%1' holds a line break"_s.arg(key));
     update([&](QList<Key> &keys) {
         Key &target = openKey(keys, key);
