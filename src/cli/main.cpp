@@ -1,4 +1,5 @@
 // ranveko-cli: the product's tables and settings from the command line.
+#include "data/Csv.h"
 #include "data/Schemas.h"
 #include "dxf/DxfExport.h"
 #include "data/Table.h"
@@ -46,15 +47,6 @@ const QString kUsage = uR"(Usage:
       Read and write the settings store (KEY like \SoftWare\Ranveko\Ranveko_Spech).
 )"_s;
 
-QString csvField(const QString &v)
-{
-    if (!v.contains(u';') && !v.contains(u'"') && !v.contains(u'\r') && !v.contains(u'\n'))
-        return v;
-    QString q = v;
-    q.replace(u"\""_s, u"\"\""_s);
-    return u'"' + q + u'"';
-}
-
 QString valueText(const FieldDef &f, const QVariant &v)
 {
     if (v.isNull())
@@ -84,63 +76,17 @@ int dump(const QStringList &args)
     table.open();
     QStringList header;
     for (const FieldDef &f : table.fields())
-        header << csvField(f.name);
+        header << Csv::field(f.name);
     out() << header.join(u';') << '\n';
     for (int row = 0; row < table.recordCount(); ++row) {
         QStringList cells;
         for (int f = 0; f < table.fieldCount(); ++f)
-            cells << csvField(valueText(table.fields()[f], table.valueAt(row, f)));
+            cells << Csv::field(valueText(table.fields()[f], table.valueAt(row, f)));
         out() << cells.join(u';') << '\n';
     }
     if (withLog)
         out() << "# changes: " << table.changeCount() << '\n';
     return 0;
-}
-
-// Splits UTF-8 CSV text with ";" between values and double quotes around
-// values that hold ";", quotes or line breaks.
-QList<QStringList> parseCsv(const QString &text)
-{
-    QList<QStringList> rows;
-    QStringList row;
-    QString cell;
-    bool quoted = false, any = false;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (quoted) {
-            if (c == u'"' && i + 1 < text.size() && text[i + 1] == u'"') {
-                cell += u'"';
-                ++i;
-            } else if (c == u'"') {
-                quoted = false;
-            } else {
-                cell += c;
-            }
-        } else if (c == u'"') {
-            quoted = true;
-            any = true;
-        } else if (c == u';') {
-            row << cell;
-            cell.clear();
-            any = true;
-        } else if (c == u'\n' || c == u'\r') {
-            if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
-                ++i;
-            if (any || !cell.isEmpty())
-                rows << (row << cell);
-            row.clear();
-            cell.clear();
-            any = false;
-        } else {
-            cell += c;
-            any = true;
-        }
-    }
-    if (quoted)
-        throw RanvekoError(u"The CSV file ends inside a quoted value"_s);
-    if (any || !cell.isEmpty())
-        rows << (row << cell);
-    return rows;
 }
 
 int pack(const QStringList &args)
@@ -160,19 +106,21 @@ int pack(const QStringList &args)
     QFile in(args[2]);
     if (!in.open(QIODevice::ReadOnly))
         throw RanvekoError(u"Cannot open file \"%1\". %2"_s.arg(args[2], in.errorString()));
-    const QList<QStringList> rows = parseCsv(QString::fromUtf8(in.readAll()));
+    const QList<QStringList> rows = Csv::parse(QString::fromUtf8(in.readAll()));
     if (rows.isEmpty())
         throw RanvekoError(u"The CSV file \"%1\" has no header line"_s.arg(args[2]));
     Table table(u"pack"_s);
     table.setFields(fields);
     table.createDataSet();
-    QList<int> columns;
+    QList<int> columns; // -1: a column without a name, as a trailing ";" makes
     for (const QString &name : rows.first())
-        columns << table.field(name.trimmed());
+        columns << (name.trimmed().isEmpty() ? -1 : table.field(name.trimmed()));
     for (qsizetype r = 1; r < rows.size(); ++r) {
         table.append();
-        for (qsizetype c = 0; c < columns.size() && c < rows[r].size(); ++c)
-            table.setValue(columns[c], rows[r][c]);
+        for (qsizetype c = 0; c < columns.size() && c < rows[r].size(); ++c) {
+            if (columns[c] >= 0)
+                table.setValue(columns[c], rows[r][c]);
+        }
         table.post();
     }
     table.saveMerged(args[3]);
@@ -238,9 +186,11 @@ int settings(const QStringList &args)
         for (const auto &k : store.keys()) {
             out() << "[\\" << k.path << "]\n";
             for (const auto &v : k.values) {
-                out() << v.name << " = ";
+                out() << (v.name.isEmpty() ? u"@"_s : v.name) << " = ";
                 if (v.type == SettingsStore::Type::Integer)
                     out() << "dword " << v.number << '\n';
+                else if (v.type == SettingsStore::Type::Other)
+                    out() << v.text << '\n';
                 else
                     out() << "string " << v.text << '\n';
             }

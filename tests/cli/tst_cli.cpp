@@ -1,6 +1,7 @@
 #include "data/Schemas.h"
 #include "data/Table.h"
 #include "data/TableFile.h"
+#include "shell/SettingsStore.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -16,7 +17,9 @@ private Q_SLOTS:
     void dumpPrintsCsv_data();
     void dumpPrintsCsv();
     void dumpOfBadFile();
+    void packThenDumpKeepsTexts();
     void settingsKeepTypes();
+    void concurrentSettingsWritesAllKept();
     void shippedDataLoads_data();
     void shippedDataLoads();
 
@@ -85,6 +88,32 @@ void TstCli::dumpOfBadFile()
     QCOMPARE(r.out, QString());
 }
 
+void TstCli::packThenDumpKeepsTexts()
+{
+    const QString csv = m_dir.filePath(u"in.csv"_s);
+    QFile f(csv);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(u"\uFEFFNRec;Name;Prim;\r\n"
+            "1;Кран;прим \"5\";\r\n"
+            "2;\"Клапан; \"\"КПУ\"\"\nДу15\";;\r\n"_s.toUtf8());
+    f.close();
+    const QString xml = m_dir.filePath(u"packed.xml"_s);
+    const Result packed = cli({u"pack"_s, u"--schema"_s, u"vedaz"_s, csv, xml});
+    QCOMPARE(packed.err, QString());
+    const Result dumped = cli({u"dump"_s, xml});
+    QCOMPARE(dumped.out, u"NRec;Name;Tip;Cod;Zavod;EdIzm;Kolvo;MassaEd;Prim\n"
+                         "1;Кран;;;;;;;\"прим \"\"5\"\"\"\n"
+                         "2;\"Клапан; \"\"КПУ\"\"\nДу15\";;;;;;;\n"_s);
+    // what dump prints, pack reads back to the same table
+    const QString again = m_dir.filePath(u"again.csv"_s);
+    QFile g(again);
+    QVERIFY(g.open(QIODevice::WriteOnly));
+    g.write(dumped.out.toUtf8());
+    g.close();
+    QCOMPARE(cli({u"pack"_s, u"--schema"_s, u"vedaz"_s, again, m_dir.filePath(u"again.xml"_s)}).code, 0);
+    QCOMPARE(cli({u"dump"_s, m_dir.filePath(u"again.xml"_s)}).out, dumped.out);
+}
+
 void TstCli::settingsKeepTypes()
 {
     const QString key = u"\\SoftWare\\Ranveko\\Ranveko_Spech"_s;
@@ -97,6 +126,32 @@ void TstCli::settingsKeepTypes()
     QCOMPARE(bad.code, 1);
     QCOMPARE(bad.err, u"'x' is not a 32-bit integer\n"_s);
     QVERIFY(cli({u"settings"_s, u"list"_s}).out.contains(u"Kol1List = dword 30"_s));
+}
+
+void TstCli::concurrentSettingsWritesAllKept()
+{
+    const QString key = u"\\SoftWare\\Ranveko\\Ranveko_Spech\\add\\Race"_s;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"XDG_CONFIG_HOME"_s, m_dir.filePath(u"config"_s));
+    for (int i = 0; i < 40; ++i) {
+        QProcess a, b; // two writers started together, as two programs would be
+        for (auto [p, name] : {std::pair{&a, u"A%1"_s}, std::pair{&b, u"B%1"_s}}) {
+            p->setProcessEnvironment(env);
+            p->start(QStringLiteral(RANVEKO_CLI),
+                     {u"settings"_s, u"set"_s, key, name.arg(i), u"dword"_s, QString::number(i)});
+        }
+        QVERIFY(a.waitForFinished(30000) && b.waitForFinished(30000));
+        QCOMPARE(a.exitCode() + b.exitCode(), 0);
+    }
+    SettingsStore store(m_dir.filePath(u"config/RanveKO/hkcu.reg"_s));
+    QStringList lost;
+    for (int i = 0; i < 40; ++i) {
+        for (const QString &name : {u"A%1"_s.arg(i), u"B%1"_s.arg(i)}) {
+            if (store.readInteger(key, name) != std::optional<qint32>(i))
+                lost << name;
+        }
+    }
+    QCOMPARE(lost.join(u' '), QString());
 }
 
 void TstCli::shippedDataLoads_data()

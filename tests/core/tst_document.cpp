@@ -1,6 +1,6 @@
 #include "data/Schemas.h"
 #include "data/Table.h"
-#include "common/Error.h"
+#include "ExpectError.h"
 #include "shell/Folders.h"
 #include "shell/SettingsStore.h"
 #include "document/CellSearch.h"
@@ -123,6 +123,8 @@ void TstDocument::lineCommands()
             LineCommands::remove(*t);
         else if (c == u"last")
             t->last();
+        else
+            QFAIL(qPrintable(u"unknown command '%1' in the script"_s.arg(c)));
     }
     QTEST(lines(*t), "result");
     QTEST(t->recNo(), "currentAfter");
@@ -135,12 +137,7 @@ void TstDocument::movesOnEmptyTable()
 {
     auto t = spec({});
     LineBuffer b;
-    try {
-        LineCommands::moveDown(*t, b);
-        QFAIL("moved on an empty table");
-    } catch (const RanvekoError &e) {
-        QCOMPARE(e.message(), u"Cannot perform this operation on an empty dataset"_s);
-    }
+    EXPECT_ERROR([&] { LineCommands::moveDown(*t, b); }, u"Cannot perform this operation on an empty dataset"_s);
     QCOMPARE(t->changeCount(), 0);
 }
 
@@ -152,14 +149,8 @@ void TstDocument::closedTableRefusesCommands()
     for (auto cmd : {+[](Table &x, LineBuffer &y) { LineCommands::paste(x, y); },
                      +[](Table &x, LineBuffer &y) { LineCommands::copy(x, y); },
                      +[](Table &x, LineBuffer &) { LineCommands::add(x); },
-                     +[](Table &x, LineBuffer &y) { LineCommands::moveUp(x, y); }}) {
-        try {
-            cmd(*t, b);
-            QFAIL("a command ran on a closed table");
-        } catch (const RanvekoError &e) {
-            QCOMPARE(e.message(), u"Cannot perform this operation on a closed dataset"_s);
-        }
-    }
+                     +[](Table &x, LineBuffer &y) { LineCommands::moveUp(x, y); }})
+        EXPECT_ERROR([&] { cmd(*t, b); }, u"Cannot perform this operation on a closed dataset"_s);
 }
 
 void TstDocument::grouping()
@@ -217,17 +208,13 @@ void TstDocument::badGroupingExpression()
 {
     QFETCH(QString, filtr);
     QFETCH(QString, text);
+    QFETCH(QString, message);
     auto t = spec({u"1:Клапан"_s, u"2:Кран"_s});
     Grouping::apply(*t, u"Name"_s, u"Кл"_s);
     for (bool inForce : {true, false}) {
         if (!inForce)
             Grouping::lift(*t);
-        try {
-            Grouping::apply(*t, filtr, text);
-            QFAIL("a bad expression was applied");
-        } catch (const RanvekoError &e) {
-            QTEST(e.message(), "message");
-        }
+        EXPECT_ERROR([&] { Grouping::apply(*t, filtr, text); }, message);
         // what the user keeps seeing: the lines as before the keystroke
         QCOMPARE(t->recordCount(), inForce ? 1 : 2);
         QCOMPARE(t->isFiltered(), inForce);

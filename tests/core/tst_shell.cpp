@@ -1,10 +1,12 @@
-#include "common/Error.h"
+#include "ExpectError.h"
 #include "shell/Folders.h"
 #include "shell/Registry.h"
 #include "shell/SettingsStore.h"
 
 #include <QDir>
 #include <QFile>
+#include <QStringDecoder>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -20,6 +22,12 @@ private Q_SLOTS:
     void wrongTypeFails_data();
     void wrongTypeFails();
     void damagedStoreIsReportedAndKept();
+    void lineBreaksReadBack_data();
+    void lineBreaksReadBack();
+    void keyRepeatedInOtherCaseIsOneKey();
+    void registryExportIsReadAndKept_data();
+    void registryExportIsReadAndKept();
+    void halfSurrogateReadsAsWritten();
     void missingValueIsNeverWritten();
     void perUserFolderIsCreated();
     void lookup_data();
@@ -31,6 +39,14 @@ private:
         QDir().mkpath(QFileInfo(path).absolutePath());
         QFile f(path);
         QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+
+    void writeFile(const QByteArray &bytes)
+    {
+        touch(m_store->filePath());
+        QFile f(m_store->filePath());
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QCOMPARE(f.write(bytes), bytes.size());
     }
 
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -76,39 +92,121 @@ void TstShell::wrongTypeFails()
         m_store->writeInteger(Registry::ProgramKey, Registry::Path_Object, 1);
     else
         m_store->writeString(Registry::ProgramKey, Registry::Path_Object, u"23"_s);
-    try {
-        if (storeInteger)
-            m_store->readString(Registry::ProgramKey, Registry::Path_Object);
-        else
-            m_store->readInteger(Registry::ProgramKey, Registry::Path_Object);
-        QFAIL("read a value of the wrong type");
-    } catch (const RanvekoError &e) {
-        QCOMPARE(e.message(), u"Invalid data type for 'Path_Object'"_s);
-    }
+    const QString expected = u"Invalid data type for 'Path_Object'"_s;
+    if (storeInteger)
+        EXPECT_ERROR([&] { m_store->readString(Registry::ProgramKey, Registry::Path_Object); }, expected);
+    else
+        EXPECT_ERROR([&] { m_store->readInteger(Registry::ProgramKey, Registry::Path_Object); }, expected);
 }
 
 void TstShell::damagedStoreIsReportedAndKept()
 {
     const QString path = m_store->filePath();
-    QDir().mkpath(QFileInfo(path).absolutePath());
+    writeFile("[HKEY_CURRENT_USER\\SoftWare\\Ranveko\\Ranveko_Spech]\n\"Kol1List\"=dword:zz\n");
     QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write("[HKEY_CURRENT_USER\\SoftWare\\Ranveko\\Ranveko_Spech]\n\"Kol1List\"=dword:zz\n");
-    f.close();
     const QString expected = u"The settings file \"%1\" is damaged at line 2"_s.arg(QDir::toNativeSeparators(path));
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        try {
-            if (attempt == 0)
-                m_store->readInteger(Registry::ProgramKey, Registry::Kol1List);
-            else
-                m_store->writeInteger(Registry::ProgramKey, Registry::Kol1List, 5);
-            QFAIL("a damaged store was used");
-        } catch (const RanvekoError &e) {
-            QCOMPARE(e.message(), expected);
-        }
-    }
+    EXPECT_ERROR([&] { m_store->readInteger(Registry::ProgramKey, Registry::Kol1List); }, expected);
+    EXPECT_ERROR([&] { m_store->writeInteger(Registry::ProgramKey, Registry::Kol1List, 5); }, expected);
+    EXPECT_ERROR([&] { m_store->deleteValue(Registry::ProgramKey, Registry::Kol1List); }, expected);
     QVERIFY(f.open(QIODevice::ReadOnly));
     QVERIFY(f.readAll().contains("dword:zz")); // never overwritten
+}
+
+void TstShell::lineBreaksReadBack_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("line feed") << "Prim" << "две\nстроки";
+    QTest::newRow("carriage return alone") << "Prim" << "a\rb\r";
+    QTest::newRow("CR LF at the end") << "Prim" << "строка\r\n";
+    QTest::newRow("backslash before n stays two characters") << "Path_Object" << "C:\\new\\\\r\\";
+    QTest::newRow("quote after a backslash") << "Prim" << "\\\"\n\"";
+    QTest::newRow("line break in the name") << "a\nb" << "x";
+}
+
+void TstShell::lineBreaksReadBack()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, text);
+    m_store->writeString(Registry::ProgramKey, name, text);
+    m_store->writeInteger(Registry::ProgramKey, Registry::Kol1List, 30); // the store stays usable
+    QCOMPARE(m_store->readString(Registry::ProgramKey, name), std::optional<QString>(text));
+    QCOMPARE(m_store->readInteger(Registry::ProgramKey, Registry::Kol1List), std::optional<qint32>(30));
+    QFile f(m_store->filePath());
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll().count('\n'), 5); // header, blank line, key line, one line per value
+    EXPECT_ERROR([&] { m_store->writeString(u"SoftWare\nRanveko"_s, name, text); },
+                 u"The key name 'SoftWare\nRanveko' holds a line break"_s);
+}
+
+void TstShell::keyRepeatedInOtherCaseIsOneKey()
+{
+    writeFile("Windows Registry Editor Version 5.00\n\n"
+              "[HKEY_CURRENT_USER\\SoftWare\\Ranveko\\Ranveko_Spech]\n\"Kol1List\"=dword:00000001\n\n"
+              "[HKEY_CURRENT_USER\\SOFTWARE\\RANVEKO\\RANVEKO_SPECH]\n\"KOL1LIST\"=dword:00000002\n"
+              "\"Color1\"=dword:00000003\n");
+    QCOMPARE(m_store->readInteger(Registry::ProgramKey, Registry::Kol1List), std::optional<qint32>(2));
+    m_store->writeInteger(Registry::ProgramKey, Registry::Kol1List, 5);
+    QCOMPARE(m_store->readInteger(Registry::ProgramKey, Registry::Kol1List), std::optional<qint32>(5));
+    QCOMPARE(m_store->readInteger(Registry::ProgramKey, Registry::Color1), std::optional<qint32>(3));
+    const auto keys = m_store->keys();
+    QCOMPARE(keys.size(), 1);
+    QCOMPARE(keys[0].path, u"SoftWare\\Ranveko\\Ranveko_Spech"_s);
+    QCOMPARE(keys[0].values.size(), 2);
+    QCOMPARE(keys[0].values[0].name, u"Kol1List"_s);
+    QFile f(m_store->filePath());
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll().count("[HKEY_CURRENT_USER"), 1);
+}
+
+void TstShell::registryExportIsReadAndKept_data()
+{
+    QTest::addColumn<QString>("encoding");
+    QTest::newRow("UTF-16 LE with BOM, CR LF") << "utf-16le";
+    QTest::newRow("UTF-16 BE with BOM") << "utf-16be";
+    QTest::newRow("UTF-8 with BOM") << "utf-8";
+}
+
+void TstShell::registryExportIsReadAndKept()
+{
+    QFETCH(QString, encoding);
+    // the export as the registry editor writes it: UTF-16 LE, a BOM, CR LF
+    QFile fixture(QStringLiteral(RANVEKO_TEST_DATA) + u"/settings/regedit_utf16.reg"_s);
+    QVERIFY(fixture.open(QIODevice::ReadOnly));
+    QByteArray bytes = fixture.readAll();
+    if (encoding != u"utf-16le") {
+        const QString text = QStringDecoder(QStringConverter::Utf16LE)(bytes.mid(2));
+        bytes = QStringEncoder(encoding == u"utf-8" ? QStringConverter::Utf8 : QStringConverter::Utf16BE,
+                               QStringConverter::Flag::WriteBom)(text);
+    }
+    writeFile(bytes);
+    const QString program = Registry::ProgramKey;
+    QCOMPARE(m_store->readString(program, QString()), std::optional<QString>(u"Спецификация"_s));
+    QCOMPARE(m_store->readInteger(program, Registry::Kol1List), std::optional<qint32>(30));
+    QCOMPARE(m_store->readString(program, Registry::Path_BaseUser),
+             std::optional<QString>(u"C:\\Users\\Иван\\Documents\\RanveKO\\Ranveko_Spech\\"_s));
+    QCOMPARE(m_store->readString(Registry::ParentKey, Registry::Path_speh), std::optional<QString>(u"D:\\Проекты\\"_s));
+    EXPECT_ERROR([&] { m_store->readString(program, u"Okno"_s); }, u"Invalid data type for 'Okno'"_s);
+
+    m_store->writeInteger(program, Registry::Kol2List, 28);
+    QFile f(m_store->filePath());
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QString written = QString::fromUtf8(f.readAll());
+    QVERIFY2(written.contains(u"\n@=\"Спецификация\"\n"_s), qPrintable(written));
+    QVERIFY(written.contains(u"\"Okno\"=hex:2c,00,00,00,00,00,00,00,01,00,00,00,ff,ff,ff,ff,ff,ff,ff,ff,ff,ff,ff,ff,ff,ff,ff,ff\n"_s));
+    QVERIFY(written.contains(u"\"Shablon\"=hex(2):25,00,55,00,53,00,45,00,52,00,25,00,00,00\n"_s));
+    QCOMPARE(m_store->readString(program, QString()), std::optional<QString>(u"Спецификация"_s));
+    QCOMPARE(m_store->readInteger(Registry::GridKey + u"\\GridSpech"_s, u"Col0"_s), std::optional<qint32>(40));
+}
+
+void TstShell::halfSurrogateReadsAsWritten()
+{
+    const QString text = u"[HKEY_CURRENT_USER\\SoftWare\\Ranveko]\r\n\"Path_speh\"=\"a"_s + QChar(0xDEDE) + u"b\"\r\n"_s;
+    writeFile(QStringEncoder(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom)(text));
+    const std::optional<QString> expected(u"a\uFFFDb"_s);
+    QCOMPARE(m_store->readString(Registry::ParentKey, Registry::Path_speh), expected);
+    m_store->writeInteger(Registry::ParentKey, Registry::Kol1List, 1); // rewrites the file in UTF-8
+    QCOMPARE(m_store->readString(Registry::ParentKey, Registry::Path_speh), expected);
 }
 
 void TstShell::missingValueIsNeverWritten()
@@ -167,18 +265,14 @@ void TstShell::lookup()
         touch(perUser + u"x.xml"_s);
     QDir().mkpath(root + u"I"_s);
 
-    QString got;
-    try {
-        got = m_folders->GetPathBase(u"x.xml"_s);
-    } catch (const RanvekoError &e) {
-        got = e.message();
+    if (result == u"P" || result.endsWith(u'/') || result.endsWith(u".xml"_s)) {
+        const QString expected = result == u"P"          ? perUser + u"x.xml"_s
+                                 : result.endsWith(u'/') ? abs(result) + u"x.xml"_s
+                                                         : abs(result);
+        QCOMPARE(m_folders->GetPathBase(u"x.xml"_s), expected);
+    } else {
+        EXPECT_ERROR([&] { m_folders->GetPathBase(u"x.xml"_s); }, QString(result).replace(u"(I/"_s, u"("_s + root + u"I/"_s));
     }
-    QString expected = result == u"P"                ? perUser + u"x.xml"_s
-                       : result.endsWith(u'/')       ? abs(result) + u"x.xml"_s
-                       : result.endsWith(u".xml"_s) ? abs(result)
-                                                     : result;
-    expected.replace(u"(I/"_s, u"("_s + root + u"I/"_s);
-    QCOMPARE(got, expected);
 }
 
 QTEST_GUILESS_MAIN(TstShell)

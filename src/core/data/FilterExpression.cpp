@@ -3,6 +3,8 @@
 #include "common/Error.h"
 #include "TextCompare.h"
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -164,11 +166,10 @@ struct FilterExpression::Node
                 return s;
             if (s.kind == Value::Number)
                 s = Value::ofOwned(QString::number(s.number));
-            const Value from = args[1]->eval(row);
-            qsizetype start = qsizetype(from.number) - 1;
+            qsizetype start = count(args[1]->eval(row).number) - 1;
             qsizetype len = s.text.size();
             if (args.size() > 2)
-                len = qsizetype(args[2]->eval(row).number);
+                len = count(args[2]->eval(row).number);
             start = std::clamp<qsizetype>(start, 0, s.text.size());
             len = std::clamp<qsizetype>(len, 0, s.text.size() - start);
             if (!s.owned.isNull())
@@ -218,13 +219,29 @@ struct FilterExpression::Node
             return {Value::Number, {}, {}, (isNull != negate) ? 1.0 : 0.0};
         }
         case And:
-            return {Value::Number, {}, {}, args[0]->truth(row) && args[1]->truth(row) ? 1.0 : 0.0};
-        case Or:
-            return {Value::Number, {}, {}, args[0]->truth(row) || args[1]->truth(row) ? 1.0 : 0.0};
+        case Or: {
+            // A chain of AND (OR) is one node, so its length adds no depth.
+            const bool stopAt = kind == Or;
+            for (const auto &a : args) {
+                if (a->truth(row) == stopAt)
+                    return {Value::Number, {}, {}, stopAt ? 1.0 : 0.0};
+            }
+            return {Value::Number, {}, {}, stopAt ? 0.0 : 1.0};
+        }
         case Not:
             return {Value::Number, {}, {}, args[0]->truth(row) ? 0.0 : 1.0};
         }
         return {};
+    }
+
+    // A position or a length as a count: a number from a file or a literal can
+    // be far beyond any text (or not a number at all), and converting that to
+    // an integer is undefined.
+    static qsizetype count(double n)
+    {
+        if (std::isnan(n))
+            return 0;
+        return qsizetype(std::clamp(n, -1e9, 1e9));
     }
 
     bool truth(const QList<QVariant> &row) const
@@ -270,35 +287,41 @@ private:
         return n;
     }
 
-    NodePtr parseOr()
+    NodePtr chain(Node::Kind k, const char16_t *word, NodePtr (Parser::*operand)())
     {
-        NodePtr n = parseAnd();
-        while (isWord(u"OR")) {
+        NodePtr first = (this->*operand)();
+        if (!isWord(word))
+            return first;
+        auto n = std::make_unique<Node>(k);
+        n->args.push_back(std::move(first));
+        while (isWord(word)) {
             m_lex.take();
-            n = binary(Node::Or, std::move(n), parseAnd());
+            n->args.push_back((this->*operand)());
         }
         return n;
     }
 
-    NodePtr parseAnd()
-    {
-        NodePtr n = parseNot();
-        while (isWord(u"AND")) {
-            m_lex.take();
-            n = binary(Node::And, std::move(n), parseNot());
-        }
-        return n;
-    }
+    NodePtr parseOr() { return chain(Node::Or, u"OR", &Parser::parseAnd); }
+    NodePtr parseAnd() { return chain(Node::And, u"AND", &Parser::parseNot); }
 
+    // Every nesting (parentheses, function arguments, NOT) passes through
+    // here, so the limit bounds the parser's recursion and the depth of the
+    // tree, which evaluation and destruction walk recursively too.
     NodePtr parseNot()
     {
+        if (m_depth >= kMaxDepth)
+            throw RanvekoError(u"Incorrectly formed filter expression"_s);
+        ++m_depth;
+        NodePtr n;
         if (isWord(u"NOT")) {
             m_lex.take();
-            auto n = std::make_unique<Node>(Node::Not);
+            n = std::make_unique<Node>(Node::Not);
             n->args.push_back(parseNot());
-            return n;
+        } else {
+            n = parseCompare();
         }
-        return parseCompare();
+        --m_depth;
+        return n;
     }
 
     NodePtr parseCompare()
@@ -405,8 +428,11 @@ private:
         }
     }
 
+    static constexpr int kMaxDepth = 256;
+
     Lexer m_lex;
     const FieldList &m_fields;
+    int m_depth = 0;
 };
 
 } // namespace

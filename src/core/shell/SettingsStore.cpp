@@ -1,18 +1,24 @@
 #include "SettingsStore.h"
 
-#include "../data/TableFile.h"
 #include "common/Error.h"
+#include "common/SaveFile.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
+#include <QRegularExpression>
 #include <QStandardPaths>
+#include <QStringDecoder>
+#include <QThread>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
 const QString kRoot = u"HKEY_CURRENT_USER"_s;
+constexpr int kLockTimeoutMs = 10000;
 
 QString normalKey(const QString &key)
 {
@@ -29,13 +35,21 @@ bool sameKey(const QString &a, const QString &b)
     return normalKey(a).compare(normalKey(b), Qt::CaseInsensitive) == 0;
 }
 
+// Backslash and quote are escaped as exported registry files escape them; a
+// line break, which such files cannot hold in a string, is written as \n or
+// \r, so that every value stays on its one line and reads back unchanged.
 QString quoted(const QString &s)
 {
     QString out = u"\""_s;
     for (QChar c : s) {
-        if (c == u'\\' || c == u'"')
-            out += u'\\';
-        out += c;
+        if (c == u'\n')
+            out += u"\\n"_s;
+        else if (c == u'\r')
+            out += u"\\r"_s;
+        else if (c == u'\\' || c == u'"')
+            out += u'\\' + c;
+        else
+            out += c;
     }
     return out + u'"';
 }
@@ -51,7 +65,8 @@ bool unquote(const QString &line, qsizetype &pos, QString &out)
         if (c == u'\\') {
             if (++pos >= line.size())
                 return false;
-            out += line[pos];
+            const QChar e = line[pos];
+            out += e == u'n' ? QChar(u'\n') : e == u'r' ? QChar(u'\r') : e;
         } else if (c == u'"') {
             ++pos;
             return true;
@@ -60,6 +75,47 @@ bool unquote(const QString &line, qsizetype &pos, QString &out)
         }
     }
     return false;
+}
+
+// UTF-16 may hold a half of a surrogate pair, which UTF-8 cannot: read it as
+// the replacement character that our own write would make of it, so that a
+// value reads the same before and after the file is rewritten.
+QString withoutLoneSurrogates(QString text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            ++i;
+        else if (text[i].isSurrogate())
+            text[i] = QChar::ReplacementCharacter;
+    }
+    return text;
+}
+
+// Opens a key the way the registry does: a path that differs only in case
+// is the same key, and it keeps the spelling it was created with.
+SettingsStore::Key &openKey(QList<SettingsStore::Key> &keys, const QString &path)
+{
+    for (SettingsStore::Key &k : keys) {
+        if (sameKey(k.path, path))
+            return k;
+    }
+    keys.append({normalKey(path), {}});
+    return keys.last();
+}
+
+// Sets a value the way the registry does: the data replaces that of a value
+// whose name differs only in case, and the name keeps its first spelling.
+void setValue(SettingsStore::Key &key, const SettingsStore::Value &value)
+{
+    for (SettingsStore::Value &v : key.values) {
+        if (v.name.compare(value.name, Qt::CaseInsensitive) == 0) {
+            const QString keepName = v.name;
+            v = value;
+            v.name = keepName;
+            return;
+        }
+    }
+    key.values.append(value);
 }
 
 } // namespace
@@ -77,31 +133,43 @@ QList<SettingsStore::Key> SettingsStore::load() const
     QFile file(m_filePath);
     if (!file.exists())
         return keys;
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    if (!file.open(QIODevice::ReadOnly))
         throw RanvekoError(u"Cannot open file \"%1\". %2"_s.arg(QDir::toNativeSeparators(m_filePath), file.errorString()));
-    const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
+    // We write UTF-8; the registry editor exports UTF-16 with a byte order mark.
+    const QByteArray bytes = file.readAll();
+    QStringDecoder decode(QStringDecoder::encodingForData(bytes).value_or(QStringConverter::Utf8));
+    const QStringList lines = withoutLoneSurrogates(decode(bytes)).split(u'\n');
     auto damaged = [this](qsizetype line) {
         return RanvekoError(u"The settings file \"%1\" is damaged at line %2"_s.arg(QDir::toNativeSeparators(m_filePath))
                                 .arg(line + 1));
     };
+    Key *current = nullptr;
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const QString line = lines[i].trimmed();
-        if (line.isEmpty() || line.startsWith(u';') || line.startsWith(u"Windows Registry Editor"_s))
+        if (line.isEmpty() || line.startsWith(u';') || line.startsWith(u"Windows Registry Editor"_s)
+            || line == u"REGEDIT4")
             continue;
         if (line.startsWith(u'[')) {
             if (!line.endsWith(u']'))
                 throw damaged(i);
             QString path = line.mid(1, line.size() - 2);
-            if (path.startsWith(kRoot, Qt::CaseInsensitive))
+            if (path.compare(kRoot, Qt::CaseInsensitive) == 0 || path.startsWith(kRoot + u'\\', Qt::CaseInsensitive))
                 path = path.mid(kRoot.size());
-            keys.append({normalKey(path), {}});
+            // A section that repeats a key, in any case, adds to that key, as
+            // importing the file into the registry would.
+            current = &openKey(keys, path);
             continue;
         }
-        if (keys.isEmpty())
+        if (!current)
             throw damaged(i);
+        const qsizetype first = i;
         Value v;
         qsizetype pos = 0;
-        if (!unquote(line, pos, v.name) || pos >= line.size() || line[pos] != u'=')
+        if (line.startsWith(u'@')) // the key's default value, whose name is empty
+            pos = 1;
+        else if (!unquote(line, pos, v.name))
+            throw damaged(i);
+        if (pos >= line.size() || line[pos] != u'=')
             throw damaged(i);
         ++pos;
         if (line.mid(pos).startsWith(u"dword:"_s)) {
@@ -111,11 +179,23 @@ QList<SettingsStore::Key> SettingsStore::load() const
             v.number = qint32(hex.toUInt(&ok, 16));
             if (!ok || hex.size() != 8)
                 throw damaged(i);
+        } else if (line.mid(pos).startsWith(u"hex"_s)) {
+            // Binary, expandable, multi-string and 64-bit values: kept as
+            // written so that a rewrite of the file loses none of them.
+            v.type = Type::Other;
+            v.text = line.mid(pos);
+            while (v.text.endsWith(u'\\') && i + 1 < lines.size()) {
+                v.text.chop(1);
+                v.text += lines[++i].trimmed();
+            }
+            static const QRegularExpression hexData(u"^hex(\\([0-9a-fA-F]{1,8}\\))?:([0-9a-fA-F]{2}(,[0-9a-fA-F]{2})*)?$"_s);
+            if (!hexData.match(v.text).hasMatch())
+                throw damaged(first);
         } else {
             if (!unquote(line, pos, v.text) || pos != line.size())
                 throw damaged(i);
         }
-        keys.last().values.append(v);
+        setValue(*current, v);
     }
     return keys;
 }
@@ -126,15 +206,16 @@ void SettingsStore::save(const QList<Key> &keys) const
     for (const Key &k : keys) {
         text += u"\n["_s + kRoot + u"\\"_s + k.path + u"]\n"_s;
         for (const Value &v : k.values) {
-            text += quoted(v.name) + u'=';
+            text += (v.name.isEmpty() ? u"@"_s : quoted(v.name)) + u'=';
             if (v.type == Type::Integer)
                 text += u"dword:"_s + u"%1"_s.arg(quint32(v.number), 8, 16, QLatin1Char('0'));
+            else if (v.type == Type::Other)
+                text += v.text;
             else
                 text += quoted(v.text);
             text += u'\n';
         }
     }
-    QDir().mkpath(QFileInfo(m_filePath).absolutePath());
     SaveFile::save(m_filePath, text.toUtf8());
 }
 
@@ -191,30 +272,14 @@ qint32 SettingsStore::readInteger(const QString &key, const QString &name, qint3
 
 void SettingsStore::write(const QString &key, const QList<Value> &values)
 {
-    QList<Key> keys = load();
-    Key *target = nullptr;
-    for (Key &k : keys) {
-        if (sameKey(k.path, key))
-            target = &k;
-    }
-    if (!target) {
-        keys.append({normalKey(key), {}});
-        target = &keys.last();
-    }
-    for (const Value &value : values) {
-        bool replaced = false;
-        for (Value &v : target->values) {
-            if (v.name.compare(value.name, Qt::CaseInsensitive) == 0) {
-                const QString keepName = v.name;
-                v = value;
-                v.name = keepName;
-                replaced = true;
-            }
-        }
-        if (!replaced)
-            target->values.append(value);
-    }
-    save(keys);
+    if (key.contains(u'\n'))
+        throw RanvekoError(u"The key name '%1' holds a line break"_s.arg(key));
+    update([&](QList<Key> &keys) {
+        Key &target = openKey(keys, key);
+        for (const Value &value : values)
+            setValue(target, value);
+        return true;
+    });
 }
 
 void SettingsStore::writeString(const QString &key, const QString &name, const QString &value)
@@ -237,19 +302,44 @@ void SettingsStore::writeIntegers(const QString &key, const QList<std::pair<QStr
 
 bool SettingsStore::deleteValue(const QString &key, const QString &name)
 {
-    QList<Key> keys = load();
-    for (Key &k : keys) {
-        if (!sameKey(k.path, key))
-            continue;
-        for (qsizetype i = 0; i < k.values.size(); ++i) {
-            if (k.values[i].name.compare(name, Qt::CaseInsensitive) == 0) {
-                k.values.removeAt(i);
-                save(keys);
-                return true;
+    return update([&](QList<Key> &keys) {
+        for (Key &k : keys) {
+            if (!sameKey(k.path, key))
+                continue;
+            for (qsizetype i = 0; i < k.values.size(); ++i) {
+                if (k.values[i].name.compare(name, Qt::CaseInsensitive) == 0) {
+                    k.values.removeAt(i);
+                    return true;
+                }
             }
         }
+        return false;
+    });
+}
+
+// Another program (a second editor, the command-line tool) may write the file
+// between our read and our write; the lock beside the file makes the read,
+// the change and the write one step, so neither loses the other's values.
+bool SettingsStore::update(const std::function<bool(QList<Key> &)> &change)
+{
+    QDir().mkpath(QFileInfo(m_filePath).absolutePath());
+    const QString lockPath = m_filePath + u".lock"_s;
+    QLockFile lock(lockPath);
+    // Short polls: a write holds the lock for a millisecond or two, far less
+    // than the growing waits of tryLock with a timeout.
+    const QDeadlineTimer deadline(kLockTimeoutMs);
+    while (!lock.tryLock(0)) {
+        if (lock.error() != QLockFile::LockFailedError)
+            throw RanvekoError(u"Cannot create file \"%1\"."_s.arg(QDir::toNativeSeparators(lockPath)));
+        if (deadline.hasExpired())
+            throw RanvekoError(u"The settings file \"%1\" is locked by another program"_s.arg(QDir::toNativeSeparators(m_filePath)));
+        QThread::msleep(2);
     }
-    return false;
+    QList<Key> keys = load();
+    if (!change(keys))
+        return false;
+    save(keys);
+    return true;
 }
 
 QList<SettingsStore::Key> SettingsStore::keys() const

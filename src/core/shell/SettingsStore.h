@@ -2,20 +2,24 @@
 
 #include <QList>
 #include <QString>
+#include <functional>
 #include <optional>
 
 // The per-user settings store with the semantics of the current user's
 // registry hive: key paths and value names matched without regard to case,
 // typed values (string, 32-bit integer), a missing value meaning "use the
 // default". Off Windows it lives in one file in the user's config folder,
-// in the form of an exported registry key, and is written atomically.
+// in the form of an exported registry key, and is written atomically under a
+// lock file beside it.
 class SettingsStore
 {
 public:
-    enum class Type { String, Integer };
+    // Other: a value of a type the program never reads (binary, multi-string,
+    // 64-bit...), kept with its data as the file spells it.
+    enum class Type { String, Integer, Other };
     struct Value
     {
-        QString name;
+        QString name; // empty for the key's default value
         Type type = Type::String;
         QString text;
         qint32 number = 0;
@@ -50,6 +54,9 @@ private:
     void save(const QList<Key> &keys) const;
     static const Value *find(const QList<Key> &keys, const QString &key, const QString &name);
     void write(const QString &key, const QList<Value> &values);
+    // Reads the file, applies the change and writes it back, all under the
+    // file's lock; the change returns whether it changed anything.
+    bool update(const std::function<bool(QList<Key> &)> &change);
 
     QString m_filePath;
 };
