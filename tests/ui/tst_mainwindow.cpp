@@ -910,7 +910,7 @@ void TstMainWindow::statusLineAfterOpenUnderGrouping()
         t.setValue(u"Name", u"Клапан"_s);
         t.post();
         return t.packet(false);
-    }(), TableFile::Form::Xml);
+    }(), FileForm::Xml);
     m_prompter->fileNames.enqueue(m_dir->filePath(u"one.sxml"_s));
     w->openDocument();
     QCOMPARE(doc->recordCount(), 1);
