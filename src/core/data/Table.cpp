@@ -111,6 +111,7 @@ void Table::clearData()
 {
     m_rows.clear();
     m_seq.clear();
+    orderChanged();
     m_view.clear();
     m_log.clear();
     m_cursor = -1;
@@ -321,8 +322,43 @@ void Table::edit()
 
 qsizetype Table::seqIndexOf(int physical) const
 {
-    const auto it = std::find(m_seq.begin(), m_seq.end(), physical);
-    return it - m_seq.begin();
+    const std::vector<int> &order = seq();
+    return std::find(order.begin(), order.end(), physical) - order.begin();
+}
+
+const std::vector<int> &Table::seq() const
+{
+    if (!m_followersPending)
+        return m_seq;
+    std::vector<int> out;
+    out.reserve(m_rows.size());
+    for (int head : m_seq) {
+        for (int p = head; p >= 0; p = size_t(p) < m_follower.size() ? m_follower[size_t(p)] : -1)
+            out.push_back(p);
+    }
+    m_seq = std::move(out);
+    m_follower.assign(m_rows.size(), -1);
+    m_followersPending = false;
+    return m_seq;
+}
+
+int Table::rankOf(int physical) const
+{
+    if (!m_rankValid) {
+        const std::vector<int> &order = seq();
+        m_rank.assign(m_rows.size(), 0);
+        for (size_t i = 0; i < order.size(); ++i)
+            m_rank[size_t(order[i])] = int(i);
+        m_rankValid = true;
+    }
+    return m_rank[size_t(physical)];
+}
+
+void Table::orderChanged()
+{
+    m_follower.assign(m_rows.size(), -1);
+    m_followersPending = false;
+    m_rankValid = false;
 }
 
 void Table::insert()
@@ -330,7 +366,7 @@ void Table::insert()
     checkActive();
     checkBrowseMode();
     if (m_cursor < 0) {
-        startInsert(0, qsizetype(m_seq.size()));
+        startInsert(0, qsizetype(seq().size()));
         return;
     }
     startInsert(m_cursor, seqIndexOf(m_view[size_t(m_cursor)]));
@@ -340,14 +376,17 @@ void Table::append()
 {
     checkActive();
     checkBrowseMode();
-    startInsert(recordCount(), qsizetype(m_seq.size()));
+    startInsert(recordCount(), qsizetype(seq().size()));
 }
 
 void Table::startInsert(int viewPos, qsizetype seqPos)
 {
     const int p = int(m_rows.size());
     m_rows.push_back({RowState::Inserted, nulls(fieldCount())});
+    seq();
     m_seq.insert(m_seq.begin() + seqPos, p);
+    m_follower.push_back(-1);
+    m_rankValid = false;
     Q_EMIT aboutToInsertRow(viewPos);
     m_view.insert(m_view.begin() + viewPos, p);
     m_pending = p;
@@ -383,7 +422,11 @@ void Table::post()
         const quint8 newState = (old.state & RowState::Inserted) | RowState::Modified;
         old.state |= RowState::Original;
         m_rows.push_back({newState, m_buffer});
-        m_seq.insert(m_seq.begin() + seqIndexOf(p) + 1, q);
+        m_follower.resize(m_rows.size(), -1);
+        m_follower[size_t(p)] = q;
+        m_followersPending = true;
+        if (m_rankValid) // the new image stands where the old one stood
+            m_rank.push_back(m_rank[size_t(p)]);
         m_log.push_back({q, p, ChangeKind::Modify});
         m_view[size_t(m_cursor)] = q;
         m_changed = true;
@@ -430,8 +473,10 @@ void Table::cancel()
         setState(State::Browse);
         Q_EMIT aboutToRemoveRow(row);
         m_view.erase(m_view.begin() + row);
-        m_seq.erase(m_seq.begin() + seqIndexOf(pending));
+        const qsizetype at = seqIndexOf(pending);
+        m_seq.erase(m_seq.begin() + at);
         m_rows.pop_back(); // the pending line is always the newest physical row
+        orderChanged();
         m_cursor = std::min(row, recordCount() - 1);
         Q_EMIT rowRemoved(row);
         Q_EMIT currentChanged();
@@ -499,10 +544,11 @@ void Table::mergeChangeLog()
     if (m_log.empty() && m_rows.size() == m_view.size() && !m_filtered)
         return;
     std::vector<int> remap;
-    m_rows = compactRows(m_rows, m_seq, remap);
+    m_rows = compactRows(m_rows, seq(), remap);
     m_seq.resize(m_rows.size());
     for (size_t i = 0; i < m_seq.size(); ++i)
         m_seq[i] = int(i);
+    orderChanged();
     for (int &p : m_view)
         p = remap[size_t(p)];
     m_log.clear();
@@ -531,10 +577,11 @@ void Table::cancelUpdates()
         }
     }
     std::vector<int> remap;
-    m_rows = compactRows(m_rows, m_seq, remap);
+    m_rows = compactRows(m_rows, seq(), remap);
     m_seq.resize(m_rows.size());
     for (size_t i = 0; i < m_seq.size(); ++i)
         m_seq[i] = int(i);
+    orderChanged();
     m_log.clear();
     // Back to what was loaded or written, unless that had pending changes.
     m_changed = !(m_logEmptyAtSync && !m_mergedSinceSync);
@@ -606,12 +653,9 @@ int Table::compareRows(int a, int b) const
 // would put it, so that a later rebuild moves nothing.
 int Table::sortedPosition(int physical, int skipRow) const
 {
-    std::vector<int> order(m_rows.size());
-    for (size_t i = 0; i < m_seq.size(); ++i)
-        order[size_t(m_seq[i])] = int(i);
     const auto before = [&](int a, int b) {
         const int c = compareRows(a, b);
-        return c != 0 ? c < 0 : order[size_t(a)] < order[size_t(b)];
+        return c != 0 ? c < 0 : rankOf(a) < rankOf(b);
     };
     int lo = 0, hi = recordCount() - 1;
     while (lo < hi) {
@@ -628,8 +672,8 @@ int Table::sortedPosition(int physical, int skipRow) const
 void Table::rebuildView()
 {
     m_view.clear();
-    m_view.reserve(m_seq.size());
-    for (int p : m_seq) {
+    m_view.reserve(m_rows.size());
+    for (int p : seq()) {
         if (RowState::visible(m_rows[size_t(p)].state) && passesFilter(p))
             m_view.push_back(p);
     }
@@ -700,8 +744,8 @@ DataPacket Table::packet(bool withLog) const
     DataPacket pk;
     pk.fields = m_fields;
     if (!withLog) {
-        pk.rows.reserve(m_seq.size());
-        for (int p : m_seq) {
+        pk.rows.reserve(m_rows.size());
+        for (int p : seq()) {
             const PacketRow &r = m_rows[size_t(p)];
             if (p != m_pending && RowState::visible(r.state))
                 pk.rows.push_back({0, r.values});
@@ -711,8 +755,8 @@ DataPacket Table::packet(bool withLog) const
     // Rows go out in table order, so that an inserted line keeps its place;
     // the log refers to positions in that order.
     std::vector<int> pos(m_rows.size(), -1);
-    pk.rows.reserve(m_seq.size());
-    for (int p : m_seq) {
+    pk.rows.reserve(m_rows.size());
+    for (int p : seq()) {
         if (p == m_pending)
             continue;
         pos[size_t(p)] = int(pk.rows.size());
@@ -845,6 +889,7 @@ void Table::loadPacket(DataPacket pk)
     m_fields = fields;
     m_rows = std::move(pk.rows);
     m_seq = std::move(seq);
+    orderChanged();
     m_log = std::move(pk.changeLog);
     m_pending = -1;
     m_buffer.clear();

@@ -118,6 +118,9 @@ private:
     int sortedPosition(int physical, int skipRow) const;
     int compareRows(int a, int b) const;
     qsizetype seqIndexOf(int physical) const;
+    const std::vector<int> &seq() const; // settled table order
+    int rankOf(int physical) const;
+    void orderChanged(); // after m_seq or m_rows were replaced
     void placePosted(int physical);
     void startInsert(int viewPos, qsizetype seqPos);
     void setState(State s);
@@ -129,7 +132,14 @@ private:
     bool m_hasData = false; // a packet in memory that open() can show
 
     std::vector<PacketRow> m_rows; // physical rows, record order
-    std::vector<int> m_seq;        // table order over all physical rows
+    // Table order over all physical rows. A posted edit's new image belongs
+    // right after the old one; it waits in m_follower until the order is
+    // read, so that editing every line of a large table stays linear.
+    mutable std::vector<int> m_seq;
+    mutable std::vector<int> m_follower; // per physical row: its new image, or -1
+    mutable bool m_followersPending = false;
+    mutable std::vector<int> m_rank; // per physical row: its place in table order
+    mutable bool m_rankValid = false;
     std::vector<int> m_view;       // shown rows, in shown order
     std::vector<ChangeEntry> m_log;
     int m_cursor = -1;
