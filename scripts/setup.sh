@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the editor and the tests need, then
-# configures and builds into build/. As root it installs what is missing;
-# otherwise it prints the apt-get line to run and stops.
+# configures and builds into build/ (with --packages-only it stops after the
+# packages). As root it installs what is missing; otherwise it prints the
+# apt-get line to run and stops.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
+packages_only=0
+[ "${1:-}" = --packages-only ] && packages_only=1
 
 packages=(
   g++ make cmake pkg-config
@@ -32,6 +35,8 @@ if [ ${#missing[@]} -gt 0 ]; then
     exit 1
   fi
 fi
+
+[ $packages_only = 1 ] && exit 0
 
 build="$here/build"
 cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRANVEKO_BUILD_BENCH=ON >/dev/null

@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QLocale>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -47,9 +48,13 @@ int count(const QList<Entity> &es, const QString &type)
     return int(std::count_if(es.begin(), es.end(), [&](const Entity &e) { return e.type == type; }));
 }
 
+// The content of an MTEXT value without the font switch and the closing
+// brace; empty for other entities.
 QString textOf(const Entity &e)
 {
     const QString v = e[u"1"_s];
+    if (!v.endsWith(u'}'))
+        return {};
     return v.mid(v.indexOf(u';') + 1).chopped(1);
 }
 
@@ -91,6 +96,8 @@ private Q_SLOTS:
     void lineRecordAndHandles();
     void numbersIgnoreTheLocale();
     void failedWriteKeepsEverything();
+    void controlCharactersInTexts_data();
+    void controlCharactersInTexts();
     void sheets_data();
     void sheets();
     void firstPositionPlacement();
@@ -100,6 +107,10 @@ private Q_SLOTS:
     void diameterSign_data();
     void diameterSign();
     void exportWalksTheShownLines();
+    void multiLineCellsGiveRows_data();
+    void multiLineCellsGiveRows();
+    void drawableTextHeights_data();
+    void drawableTextHeights();
     void goldenDrawings_data();
     void goldenDrawings();
 };
@@ -218,6 +229,47 @@ void TstDxf::failedWriteKeepsEverything()
     QFile old(path);
     QVERIFY(old.open(QIODevice::ReadOnly));
     QCOMPARE(old.readAll(), before);
+}
+
+void TstDxf::controlCharactersInTexts_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("LF") << u"Кран\nшаровой"_s << u"Кран\\Pшаровой"_s;
+    QTest::newRow("CR LF") << u"Кран\r\nшаровой"_s << u"Кран\\Pшаровой"_s;
+    QTest::newRow("CR") << u"Кран\rшаровой"_s << u"Кран\\Pшаровой"_s;
+    QTest::newRow("LF CR: two breaks") << u"а\n\rб"_s << u"а\\P\\Pб"_s;
+    QTest::newRow("break at both ends") << u"\nа\r\n"_s << u"\\Pа\\P"_s;
+    QTest::newRow("tab and others") << u"а\tб\x01в\x1f"_s << u"а б в "_s;
+    QTest::newRow("NUL") << QStringView(u"а\0б", 3).toString() << u"а б"_s;
+}
+
+// A raw control character ends the value in any reader: the file would not
+// open. Line breaks become paragraphs, the rest blanks, in every text value.
+void TstDxf::controlCharactersInTexts()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, written);
+    TdxfFile f;
+    f.setFontName(u"Ar\nial"_s);
+    f.AddText({0, 0, 0}, text, 5, 10, false, 2.5);
+    f.AddLine({}, {1, 1, 0});
+    const QByteArray bytes = f.bytes();
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const uchar c = uchar(bytes[i]);
+        if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')
+            ++i;
+        else
+            QVERIFY2(c >= 0x20, qPrintable(u"control character %1 at byte %2"_s.arg(c).arg(i)));
+    }
+    const QList<Entity> es = entities(f.lines());
+    QCOMPARE(es.size(), 2);
+    QCOMPARE(es[0][u"1"_s], u"{\\fAr\\Pial|b0|i0|c204|p34;"_s + written + u"}"_s);
+    QCOMPARE(es[0][u"73"_s], u"1"_s);
+    QCOMPARE(es[1].type, u"LINE"_s);
+    TdxfMText t;
+    t.Text = text;
+    QCOMPARE(t.GetTextStr(), u"{\\f|b0|i0|c204|p34;"_s + written + u"}"_s);
 }
 
 void TstDxf::sheets_data()
@@ -372,10 +424,133 @@ void TstDxf::exportWalksTheShownLines()
     QCOMPARE(s.positions()[0].Name, u"Кран %%C15"_s);
     QCOMPARE(s.Code, u"ОВ.С"_s);
     QCOMPARE(s.FontShtamSize, 3.5);
-    QCOMPARE(s.FontVedazSize, 0.0);
+    QCOMPARE(s.FontVedazSize, 2.5); // not in the profile
     QCOMPARE(s.Stage, u"Р"_s);
     QCOMPARE(t.recNo(), 2); // left on the last shown line
     QCOMPARE(DxfExport::fileName(u"/tmp/Specs"_s, 2), u"/tmp/Specsvedaz2.dxf"_s);
+}
+
+namespace {
+
+struct Row
+{
+    QString number, name, kind, comment;
+    bool operator==(const Row &) const = default;
+};
+
+// found by QCOMPARE's list comparison for the differing row
+char *toString(const Row &r)
+{
+    return QTest::toString(u"[%1|%2|%3|%4]"_s.arg(r.number, r.name, r.kind, r.comment));
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(QList<Row>)
+
+void TstDxf::multiLineCellsGiveRows_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("comment");
+    QTest::addColumn<QString>("chars");
+    QTest::addColumn<QList<Row>>("rows");
+    QTest::newRow("one line") << u"Кран"_s << u"КШ"_s << QString() << u"65"_s
+                              << QList<Row>{{u"7"_s, u"Кран"_s, u"КШ"_s, {}}};
+    QTest::newRow("name of two lines")
+        << u"Кран шаровой\nДу15"_s << u"КШ"_s << QString() << u"65"_s
+        << QList<Row>{{u"7"_s, u"Кран шаровой"_s, u"КШ"_s, {}}, {u"7"_s, u"%%C15"_s, {}, {}}};
+    QTest::newRow("CR LF and CR")
+        << u"а\r\nб\rв"_s << QString() << QString() << u"65"_s
+        << QList<Row>{{u"7"_s, u"а"_s, {}, {}}, {u"7"_s, u"б"_s, {}, {}}, {u"7"_s, u"в"_s, {}, {}}};
+    QTest::newRow("the tallest cell counts")
+        << u"Клапан"_s << QString() << u"по месту\nсм. узел 1\nлист 3"_s << u"65"_s
+        << QList<Row>{{u"7"_s, u"Клапан"_s, {}, u"по месту"_s}, {u"7"_s, {}, {}, u"см. узел 1"_s},
+                      {u"7"_s, {}, {}, u"лист 3"_s}};
+    QTest::newRow("trailing breaks of a pasted cell")
+        << u"Кран\n"_s << u"КШ\r\n\r\n"_s << QString() << u"65"_s
+        << QList<Row>{{u"7"_s, u"Кран"_s, u"КШ"_s, {}}};
+    QTest::newRow("an empty line inside stays")
+        << u"а\n\nб"_s << QString() << QString() << u"65"_s
+        << QList<Row>{{u"7"_s, u"а"_s, {}, {}}, {u"7"_s, {}, {}, {}}, {u"7"_s, u"б"_s, {}, {}}};
+    QTest::newRow("a long line is split before its row")
+        << u"абвгдеж\nз"_s << u"Т1\nТ2"_s << QString() << u"5"_s
+        << QList<Row>{{u"7"_s, u"абвгд"_s, {}, {}}, {u"7"_s, u"еж"_s, u"Т1"_s, {}}, {u"7"_s, u"з"_s, u"Т2"_s, {}}};
+}
+
+// A row of the sheet holds one line per cell: a second line inside one row's
+// text would be drawn over the next row, and the sheets would count fewer
+// rows than they draw.
+void TstDxf::multiLineCellsGiveRows()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, kind);
+    QFETCH(QString, comment);
+    QFETCH(QString, chars);
+    QFETCH(QList<Row>, rows);
+    Table t(u"CDSVedaz"_s);
+    t.setFields(Schemas::vedaz());
+    t.createDataSet();
+    t.append();
+    t.setValue(u"NRec", 7);
+    t.setValue(u"Name", name);
+    t.setValue(u"Tip", kind);
+    t.setValue(u"Prim", comment);
+    t.post();
+    TSpecification s;
+    DxfExport::fill(s, t, nullptr, chars, 2);
+    QList<Row> got;
+    for (const TPosition &p : s.positions())
+        got.append({p.Number, p.Name, p.Kind, p.Comment});
+    QCOMPARE(got, rows);
+    const double rowsTop = 297 - 5 - 25 - 10;
+    for (const Entity &e : entities(s.layout().lines())) {
+        if (e[u"20"_s].toDouble() < rowsTop)
+            QVERIFY2(!e[u"1"_s].contains(u"\\P"_s), qPrintable(u"a paragraph inside a row: "_s + e[u"1"_s]));
+    }
+}
+
+void TstDxf::drawableTextHeights_data()
+{
+    QTest::addColumn<QVariant>("height");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("empty") << QVariant() << u"2.5"_s;
+    QTest::newRow("0") << QVariant(0.0) << u"2.5"_s;
+    QTest::newRow("negative") << QVariant(-3.5) << u"2.5"_s;
+    QTest::newRow("3") << QVariant(3.0) << u"3"_s;
+    QTest::newRow("1.8") << QVariant(1.8) << u"1.8"_s;
+}
+
+// A text of height 0 is drawn huge by one CAD program and exhausts another;
+// every new profile starts with empty heights.
+void TstDxf::drawableTextHeights()
+{
+    QFETCH(QVariant, height);
+    QFETCH(QString, written);
+    Table t(u"CDSVedaz"_s);
+    t.setFields(Schemas::vedaz());
+    t.createDataSet();
+    t.append();
+    t.setValue(u"Name", u"Кран"_s);
+    t.post();
+    Table profile(u"CDSShtamp"_s);
+    profile.setFields(Schemas::shtamp());
+    profile.createDataSet();
+    profile.append();
+    profile.setValue(u"FontSizeShtamp", height);
+    profile.setValue(u"FontSizeVedaz", height);
+    profile.post();
+    for (const Table *p : std::initializer_list<const Table *>{&profile, nullptr}) {
+        TSpecification s;
+        DxfExport::fill(s, t, p, u"65"_s, 0);
+        QSet<QString> heights;
+        for (const Entity &e : entities(s.layout().lines())) {
+            if (e.type == u"MTEXT")
+                heights.insert(e[u"40"_s]);
+        }
+        // the side block's texts are always 1.8
+        QCOMPARE(heights, (QSet<QString>{p ? written : u"2.5"_s, u"1.8"_s}));
+    }
 }
 
 namespace {
@@ -450,6 +625,9 @@ void TstDxf::goldenDrawings_data()
                         u"Труба д.57х3,5"_s, u"Ду"_s},
                     u"65"_s);
     QTest::newRow("\"0\" characters per line") << "a3_chars0.dxf" << exported(2, {u"Кран"_s, QString()}, u"0"_s);
+    QTest::newRow("multi-line cells")
+        << "a3_multiline.dxf"
+        << exported(2, {u"Кран шаровой\nДу15"_s, u"Клапан\r\nобратный\r\n"_s, u"Задвижка"_s}, u"65"_s);
 }
 
 // Whole drawings against files checked by eye and by a DXF reader;

@@ -31,6 +31,30 @@ QString substituteDiameter(const QString &text)
     return s;
 }
 
+namespace {
+
+// The lines of a cell; trailing empty lines (a pasted cell often ends with a
+// line break) are dropped, but a cell has at least one line.
+QStringList cellLines(const QString &text)
+{
+    if (!text.contains(u'\n') && !text.contains(u'\r'))
+        return {text};
+    static const QRegularExpression breaks(u"\r\n|\r|\n"_s);
+    QStringList lines = text.split(breaks);
+    while (lines.size() > 1 && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+// A height the CAD program can draw: an empty, zero or negative one would
+// give texts of no size, which readers draw huge or choke on.
+double drawableHeight(double h)
+{
+    return h > 0 ? h : 2.5;
+}
+
+} // namespace
+
 void fill(TSpecification &spec, Table &t, const Table *profile, const QString &ColStrACAD, int PaperFormat)
 {
     const bool haveProfile = profile && profile->isActive() && !profile->isEmpty();
@@ -49,8 +73,8 @@ void fill(TSpecification &spec, Table &t, const Table *profile, const QString &C
         *names[i] = p(u"sh2%1"_s.arg(i + 1));
         *dates[i] = p(u"Date%1"_s.arg(i + 1));
     }
-    spec.FontShtamSize = height(u"FontSizeShtamp");
-    spec.FontVedazSize = height(u"FontSizeVedaz");
+    spec.FontShtamSize = drawableHeight(height(u"FontSizeShtamp"));
+    spec.FontVedazSize = drawableHeight(height(u"FontSizeVedaz"));
     spec.Stage = u"Р"_s;
     spec.FontName = u"Arial"_s;
     spec.PaperSize = TPaperSize(PaperFormat);
@@ -64,28 +88,38 @@ void fill(TSpecification &spec, Table &t, const Table *profile, const QString &C
     const int fields[9] = {t.field(u"NRec"), t.field(u"Name"), t.field(u"Tip"), t.field(u"Cod"), t.field(u"Zavod"),
                            t.field(u"EdIzm"), t.field(u"Kolvo"), t.field(u"MassaEd"), t.field(u"Prim")};
     for (int row = 0; row < t.recordCount(); ++row) {
-        auto v = [&](int i) { return t.valueAt(row, fields[i]).toString(); };
         const QVariant nrec = t.valueAt(row, fields[0]);
         const QString number = nrec.isNull() ? u"0"_s : QString::number(nrec.toInt());
-        QString name = v(1);
-        for (int split = 0; split < 2 && name.size() > n; ++split) {
-            TPosition piece;
-            piece.Number = number;
-            piece.Name = name.left(n);
-            spec.AddPosition(piece);
-            name = name.mid(n);
+        // A row of the sheet holds one line of text per cell, so the j-th
+        // lines of the cells make the j-th row of the position.
+        QStringList cells[9];
+        qsizetype rows = 1;
+        for (int i = 1; i < 9; ++i) {
+            cells[i] = cellLines(t.valueAt(row, fields[i]).toString());
+            rows = std::max(rows, cells[i].size());
         }
-        TPosition pos;
-        pos.Number = number;
-        pos.Name = substituteDiameter(name);
-        pos.Kind = substituteDiameter(v(2));
-        pos.Code = v(3);
-        pos.Manufacturer = v(4);
-        pos.TheUnit = v(5);
-        pos.Amount = v(6);
-        pos.Mass = v(7);
-        pos.Comment = substituteDiameter(v(8));
-        spec.AddPosition(pos);
+        for (qsizetype j = 0; j < rows; ++j) {
+            auto v = [&](int i) { return j < cells[i].size() ? cells[i][j] : QString(); };
+            QString name = v(1);
+            for (int split = 0; split < 2 && name.size() > n; ++split) {
+                TPosition piece;
+                piece.Number = number;
+                piece.Name = name.left(n);
+                spec.AddPosition(piece);
+                name = name.mid(n);
+            }
+            TPosition pos;
+            pos.Number = number;
+            pos.Name = substituteDiameter(name);
+            pos.Kind = substituteDiameter(v(2));
+            pos.Code = v(3);
+            pos.Manufacturer = v(4);
+            pos.TheUnit = v(5);
+            pos.Amount = v(6);
+            pos.Mass = v(7);
+            pos.Comment = substituteDiameter(v(8));
+            spec.AddPosition(pos);
+        }
     }
     if (!t.isEmpty())
         t.last();

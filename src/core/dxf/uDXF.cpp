@@ -97,12 +97,34 @@ const char *const kTail[] = {
     "  0", "EOF",
 };
 
+// A value is one line of the file: a line break in it becomes the MTEXT
+// paragraph code and any other control character a blank, as readers take
+// them for the end of the value or refuse the file.
+QString textValue(const QString &s)
+{
+    if (std::none_of(s.cbegin(), s.cend(), [](QChar c) { return c.unicode() < 0x20; }))
+        return s;
+    QString out;
+    out.reserve(s.size() + 8);
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const char16_t c = s[i].unicode();
+        if (c == u'\r' || c == u'\n') {
+            out += u"\\P"_s;
+            if (c == u'\r' && i + 1 < s.size() && s[i + 1] == u'\n')
+                ++i;
+        } else {
+            out += c < 0x20 ? QChar(u' ') : QChar(c);
+        }
+    }
+    return out;
+}
+
 } // namespace
 
 QString TdxfMText::GetTextStr() const
 {
-    return u"{\\f"_s + FontName + u"|b"_s + (Bold ? u"1"_s : u"0"_s) + u"|i"_s + (Italic ? u"1"_s : u"0"_s)
-           + u"|c204|p34;"_s + Text + u"}"_s;
+    return u"{\\f"_s + textValue(FontName) + u"|b"_s + (Bold ? u"1"_s : u"0"_s) + u"|i"_s + (Italic ? u"1"_s : u"0"_s)
+           + u"|c204|p34;"_s + textValue(Text) + u"}"_s;
 }
 
 void TdxfFile::AddText(const TdxfPoint &BasePoint, const QString &aText, int Height, int Width, bool Vertical,
@@ -288,13 +310,13 @@ QByteArray TdxfFile::bytes() const
             out.line("1");
             if (t->FontName != lastFont || fontPrefix.isEmpty()) {
                 lastFont = t->FontName;
-                fontPrefix = "{\\f" + Cp1251::encode(lastFont);
+                fontPrefix = "{\\f" + Cp1251::encode(textValue(lastFont));
             }
             out.raw(fontPrefix);
             out.raw(t->Bold ? "|b1" : "|b0", 3);
             out.raw(t->Italic ? "|i1" : "|i0", 3);
             out.raw("|c204|p34;", 10);
-            out.appendEncoded(t->Text);
+            out.appendEncoded(textValue(t->Text));
             out.raw("}\r\n", 3);
             if (t->Vertical)
                 out.pair("50", "90");

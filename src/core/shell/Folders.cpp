@@ -4,6 +4,7 @@
 #include "Registry.h"
 #include "SettingsStore.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -20,8 +21,8 @@ bool fileExists(const QString &path)
 
 } // namespace
 
-Folders::Folders(const SettingsStore &store, DocumentsProvider documents)
-    : m_store(store), m_documents(std::move(documents))
+Folders::Folders(const SettingsStore &store, DocumentsProvider documents, QString applicationDir)
+    : m_store(store), m_documents(std::move(documents)), m_applicationDir(std::move(applicationDir))
 {
 }
 
@@ -70,13 +71,29 @@ QString Folders::objectsFolder() const
     return GetUserPath();
 }
 
+std::optional<QString> Folders::installFolder() const
+{
+    if (auto v = m_store.readString(Registry::ProgramKey, Registry::Path_BaseInstal))
+        return v;
+    QString appDir = m_applicationDir;
+    if (appDir.isEmpty() && QCoreApplication::instance())
+        appDir = QCoreApplication::applicationDirPath();
+    if (appDir.isEmpty())
+        return std::nullopt;
+    // where the install rules put the data, relative to the executable
+    const QString data = QDir::cleanPath(appDir + u"/../share/ranveko"_s);
+    if (!QFileInfo(data).isDir())
+        return std::nullopt;
+    return QDir::toNativeSeparators(data) + QDir::separator();
+}
+
 QString Folders::GetPathBase(const QString &FileBase) const
 {
     QString folder = m_store.readString(Registry::ProgramKey, Registry::Path_BaseUser).value_or(QString());
     if (!fileExists(folder + FileBase))
         folder = GetUserPath();
     if (!fileExists(folder + FileBase)) {
-        const auto install = m_store.readString(Registry::ProgramKey, Registry::Path_BaseInstal);
+        const auto install = installFolder();
         if (!install)
             throw RanvekoError(u"Нет переменной Path_BaseInstal"_s);
         folder = *install;

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <functional>
+#include <optional>
 
 class SettingsStore;
 
@@ -12,7 +13,9 @@ class Folders
 public:
     using DocumentsProvider = std::function<QString()>;
 
-    explicit Folders(const SettingsStore &store, DocumentsProvider documents = {});
+    // `applicationDir` stands for the running executable's folder, beside
+    // which an installation keeps its data; empty: the real one.
+    explicit Folders(const SettingsStore &store, DocumentsProvider documents = {}, QString applicationDir = {});
 
     // The path of a shell special folder by its number (5: the documents
     // folder), created when missing; empty text when there is none.
@@ -20,10 +23,15 @@ public:
     QString GetUserPath() const;
     QString userDataFolder() const;
     QString objectsFolder() const;
+    // `Path_BaseInstal`; without it the data folder installed with the
+    // executable (<prefix>/share/ranveko/) when that exists, as an installer
+    // would have set it.
+    std::optional<QString> installFolder() const;
     // The data-file lookup; throws one of its two messages.
     QString GetPathBase(const QString &FileBase) const;
 
 private:
     const SettingsStore &m_store;
     DocumentsProvider m_documents;
+    QString m_applicationDir;
 };
