@@ -5,6 +5,7 @@
 # build-fuzz/corpus/<name>/; a crash is copied into tests/data/fuzz/<name>/
 # as a new fixture and the script fails.
 set -euo pipefail
+shopt -s nullglob
 here=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}
 build="$here/build-fuzz"

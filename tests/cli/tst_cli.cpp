@@ -185,7 +185,7 @@ void TstCli::shippedDataLoads()
     QCOMPARE(t.recordCount(), lines);
     if (schema == u"shtamp") {
         QCOMPARE(t.value(u"FontSizeVedaz").toDouble(), 2.5);
-        QCOMPARE(t.value(u"FontSizeShtamp").toDouble(), 3.5);
+        QCOMPARE(t.value(u"FontSizeShtamp").toDouble(), 1.8);
     }
 }
 

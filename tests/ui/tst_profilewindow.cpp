@@ -117,7 +117,7 @@ void TstProfileWindow::profileHeightKeyFilterAndQuestion()
     Table *prof = m_app->dm().CDSShtamp;
     TProfFrm *p = w->openProfiles();
     QLineEdit *h = p->heightField(true);
-    QCOMPARE(h->text(), u"3,5"_s);
+    QCOMPARE(h->text(), u"1,8"_s); // the shipped title-block height
     h->clear();
     QTest::keyClicks(h, u"12.5a-"_s);
     QCOMPARE(h->text(), u"12,5"_s);
@@ -183,6 +183,10 @@ void TstProfileWindow::heightFieldEditingKeys()
     QFETCH(QVariant, value);
     useOwnProfileFile();
     start();
+    Table *prof = m_app->dm().CDSShtamp;
+    prof->edit();
+    prof->setValue(u"FontSizeShtamp", 3.5);
+    prof->post();
     TProfFrm *p = w->openProfiles();
     QLineEdit *h = p->heightField(true);
     QCOMPARE(h->text(), u"3,5"_s);
