@@ -139,7 +139,7 @@ private Q_SLOTS:
 
 void TstBase::transfer_data()
 {
-    QTest::addColumn<QStringList>("baseLines");
+    QTest::addColumn<QStringList>("baseRows");
     QTest::addColumn<int>("specCount");
     QTest::addColumn<int>("current"); // the specification's current line, 1-based
     QTest::addColumn<QString>("group"); // a name prefix to group the base by
@@ -159,12 +159,12 @@ void TstBase::transfer_data()
 
 void TstBase::transfer()
 {
-    QFETCH(QStringList, baseLines);
+    QFETCH(QStringList, baseRows);
     QFETCH(int, specCount);
     QFETCH(int, current);
     QFETCH(QString, group);
     QFETCH(QString, appended);
-    auto b = base(baseLines);
+    auto b = base(baseRows);
     auto s = spec(specCount);
     if (current > 0)
         s->setRecNo(current);
