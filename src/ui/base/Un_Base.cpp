@@ -37,6 +37,13 @@ TUn_BaseFrm::TUn_BaseFrm(TDM &dm, SettingsStore &store, const Folders &folders, 
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(u"База спецификации"_s);
     resize(1200, 640);
+    // what another base window is typing reaches the table before it reloads
+    if (main) {
+        for (TUn_BaseFrm *other : main->findChildren<TUn_BaseFrm *>()) {
+            if (other != this)
+                other->commitPending();
+        }
+    }
     // joined first, so that a failed lookup still leaves a window to close
     m_prompter.run(this, [this] { m_dm.baseSession.join(m_folders); });
 
@@ -85,9 +92,12 @@ TUn_BaseFrm::TUn_BaseFrm(TDM &dm, SettingsStore &store, const Folders &folders, 
 TUn_BaseFrm::~TUn_BaseFrm()
 {
     m_prompter.run(this, [this] { DBGrid2->saveWidths(m_store); });
-    // destroyed with the main window, never closed: the table is still left
-    if (!m_left)
+    // destroyed with the main window, never closed: the table is still left,
+    // with what was being typed
+    if (!m_left) {
+        commitPending();
         m_prompter.run(this, [this] { m_dm.baseSession.leave(); });
+    }
 }
 
 QAction *TUn_BaseFrm::action(const QString &objectName) const
