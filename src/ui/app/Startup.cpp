@@ -15,6 +15,11 @@ Startup::Startup(SettingsStore &store, Prompter &prompter, Desktop &desktop, Fol
     m_kateg = new TUn_KategFrm(m_folders, m_store, m_prompter, m_main.get());
 }
 
+TUn_KategFrm &Startup::categoriesWindow()
+{
+    return *m_kateg;
+}
+
 Startup::~Startup()
 {
     shutdown();

@@ -26,7 +26,7 @@ public:
     TDM &dm() { return *m_dm; }
     TVedazFr &mainWindow() { return *m_main; }
     TProfFrm &profileWindow() { return *m_profiles; }
-    TUn_KategFrm &categoriesWindow() { return *m_kateg; }
+    TUn_KategFrm &categoriesWindow();
     Folders &folders() { return m_folders; }
     // Destroys the windows and closes every table; a failed write-back is
     // shown in the error box.
