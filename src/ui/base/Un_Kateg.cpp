@@ -39,7 +39,7 @@ TUn_KategFrm::TUn_KategFrm(const Folders &folders, SettingsStore &store, Prompte
 {
     setObjectName(u"Un_KategFrm"_s);
     setWindowTitle(u"Категории"_s);
-    resize(420, 560);
+    resize(600, 560);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
