@@ -25,7 +25,8 @@ TDM::TDM(QObject *parent)
       CDSShtamp(makeTable(u"CDSShtamp"_s, Schemas::shtamp(), this)),
       CDSBase(makeTable(u"CDSBase"_s, Schemas::base(), this)),
       CDSImp(makeTable(u"CDSImp"_s, Schemas::imp(), this)),
-      CDBl(makeTable(u"CDBl"_s, Schemas::block(), this))
+      CDBl(makeTable(u"CDBl"_s, Schemas::block(), this)),
+      baseSession(*CDSBase)
 {
     setObjectName(u"DM"_s);
 }

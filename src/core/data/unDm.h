@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Table.h"
+#include "base/BaseSession.h"
 
 #include <QObject>
 
@@ -23,4 +24,6 @@ public:
     Table *const CDSBase;
     Table *const CDSImp;
     Table *const CDBl;
+    // The base windows that share CDSBase.
+    BaseSession baseSession;
 };

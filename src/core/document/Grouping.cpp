@@ -8,13 +8,19 @@ namespace Grouping {
 
 QString expression(const QString &filtr, const QString &text)
 {
-    return u"SUBSTRING("_s + filtr + u", 1, "_s + QString::number(text.size()) + u") = '"_s + text + u"'"_s;
+    // an apostrophe is doubled so that it is matched as itself
+    QString quoted = text;
+    quoted.replace(u"'"_s, u"''"_s);
+    return u"SUBSTRING("_s + filtr + u", 1, "_s + QString::number(text.size()) + u") = '"_s + quoted + u"'"_s;
 }
 
 void apply(Table &t, const QString &filtr, const QString &text)
 {
     const QString expr = expression(filtr, text);
-    if (text.isEmpty()) {
+    if (filtr.isEmpty()) {
+        // no column chosen yet: the text waits for a click on a cell
+        t.setFiltered(false);
+    } else if (text.isEmpty()) {
         t.setFiltered(false);
         t.setFilterText(expr);
     } else if (t.isFiltered()) {

@@ -10,7 +10,7 @@ namespace Grouping {
 
 QString expression(const QString &filtr, const QString &text);
 // Sets the expression, puts it in force for a non-empty text (out of force
-// for an empty one) and makes the first shown line current. An expression
+// for an empty one, and while no column is chosen) and makes the first shown line current. An expression
 // that does not parse throws the table's message and changes nothing.
 void apply(Table &t, const QString &filtr, const QString &text);
 // "Группировка": close and reopen the table (write-back), then apply.

@@ -1,5 +1,7 @@
 #include "Startup.h"
 
+#include "base/Un_Base.h"
+#include "base/Un_Kateg.h"
 #include "profiles/unProf.h"
 #include "unVedaz.h"
 #include "widgets/Prompter.h"
@@ -9,6 +11,13 @@ Startup::Startup(SettingsStore &store, Prompter &prompter, Desktop &desktop, Fol
 {
     m_main = std::make_unique<TVedazFr>(*m_dm, m_store, m_folders, m_prompter, desktop);
     m_profiles = std::make_unique<TProfFrm>(*m_dm->CDSShtamp, m_store, m_folders, m_prompter);
+    // a child of the main window, so that its commands and the base windows find it
+    m_kateg = new TUn_KategFrm(m_folders, m_store, m_prompter, m_main.get());
+}
+
+TUn_KategFrm &Startup::categoriesWindow()
+{
+    return *m_kateg;
 }
 
 Startup::~Startup()
@@ -21,6 +30,10 @@ void Startup::shutdown()
     if (!m_dm)
         return;
     m_profiles.reset();
+    // the base windows write the base back; then the list their editors read goes
+    for (TUn_BaseFrm *base : m_main->findChildren<TUn_BaseFrm *>())
+        delete base;
+    delete m_kateg;
     m_main.reset();
     m_prompter.run(nullptr, [this] { m_dm->closeAll(); });
     m_dm.reset();

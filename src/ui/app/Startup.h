@@ -4,16 +4,19 @@
 #include "shell/Folders.h"
 #include "shell/SettingsStore.h"
 
+#include <QPointer>
 #include <memory>
 
 class Desktop;
 class Prompter;
 class TProfFrm;
+class TUn_KategFrm;
 class TVedazFr;
 
-// The program's objects in their order of creation: the data module, then
-// the main window; destroyed in reverse, the tables closed last under the
-// write-back rule.
+// The program's objects in their order of creation: the data module, the
+// main window, the profile window and the categories window; destroyed in
+// reverse (the base windows before the categories they read), the tables
+// closed last under the write-back rule.
 class Startup
 {
 public:
@@ -23,6 +26,7 @@ public:
     TDM &dm() { return *m_dm; }
     TVedazFr &mainWindow() { return *m_main; }
     TProfFrm &profileWindow() { return *m_profiles; }
+    TUn_KategFrm &categoriesWindow();
     Folders &folders() { return m_folders; }
     // Destroys the windows and closes every table; a failed write-back is
     // shown in the error box.
@@ -35,4 +39,5 @@ private:
     std::unique_ptr<TDM> m_dm;
     std::unique_ptr<TVedazFr> m_main;
     std::unique_ptr<TProfFrm> m_profiles; // the hidden one start-up creates
+    QPointer<TUn_KategFrm> m_kateg;        // the one for the run, owned by the main window
 };

@@ -1,5 +1,7 @@
 #include "unVedaz.h"
 
+#include "base/Un_Base.h"
+#include "base/Un_Kateg.h"
 #include "data/unDm.h"
 #include "document/Grouping.h"
 #include "shell/Styles.h"
@@ -148,10 +150,14 @@ void TVedazFr::buildFileTab(int tab)
          Item::Large, {}},
     });
     addItems(m_ribbon->addGroup(tab, u"Открыть базу спецификации"_s), {
-        {u"actBase", u"Открыть Базу Спец.", nullptr, nullptr, QStyle::SP_DriveHDIcon, Item::Large, {}},
+        {u"actBase", u"Открыть Базу Спец.", nullptr, nullptr, QStyle::SP_DriveHDIcon, Item::Large,
+         [this] { (new TUn_BaseFrm(m_dm, m_store, m_folders, m_prompter, this))->show(); }},
     });
     addItems(m_ribbon->addGroup(tab, u"Инструменты"_s), {
-        {u"actCategories", u"Категории", nullptr, nullptr, QStyle::SP_DirOpenIcon, Item::Large, {}},
+        {u"actCategories", u"Категории", nullptr, nullptr, QStyle::SP_DirOpenIcon, Item::Large, [this] {
+             if (auto *kateg = findChild<TUn_KategFrm *>())
+                 kateg->showModal();
+         }},
         {u"actTemplates", u"Шаблоны", nullptr, nullptr, QStyle::SP_FileDialogStart, Item::Large, {}},
     });
 
@@ -289,7 +295,8 @@ void TVedazFr::buildApplicationMenu()
     menu->addAction(addItem({u"actImportMenu", u"Импорт файла обмена", nullptr, nullptr, QStyle::SP_ArrowRight,
                              Item::MenuOnly, {}}));
     menu->addAction(addItem({u"actBaseMenu", u"База спецификации", nullptr, nullptr, QStyle::SP_DriveHDIcon,
-                             Item::MenuOnly, {}}));
+                             Item::MenuOnly,
+                             [this] { (new TUn_BaseFrm(m_dm, m_store, m_folders, m_prompter, this))->show(); }}));
     QMenu *exportMenu = menu->addMenu(u"Экспорт"_s);
     exportMenu->setObjectName(u"ExportMenu"_s);
     exportMenu->menuAction()->setObjectName(u"actExportMenu"_s);

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <climits>
 #include <QClipboard>
+#include <QComboBox>
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QKeyEvent>
@@ -32,6 +33,15 @@ public:
 
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
+        const GridColumn &column = m_grid->tableModel()->columns().at(index.column());
+        if (column.editor == GridColumn::Editor::List || column.editor == GridColumn::Editor::Combo) {
+            auto *box = new QComboBox(parent);
+            box->setEditable(column.editor == GridColumn::Editor::Combo);
+            box->setMaxVisibleItems(20);
+            if (box->lineEdit() && column.maxLength > 0)
+                box->lineEdit()->setMaxLength(column.maxLength);
+            return box;
+        }
         QWidget *w = QStyledItemDelegate::createEditor(parent, option, index);
         if (auto *edit = qobject_cast<QLineEdit *>(w)) {
             const TableModel *m = m_grid->tableModel();
@@ -67,8 +77,34 @@ public:
         return w;
     }
 
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override
+    {
+        auto *box = qobject_cast<QComboBox *>(editor);
+        if (!box) {
+            QStyledItemDelegate::setEditorData(editor, index);
+            return;
+        }
+        const GridColumn &column = m_grid->tableModel()->columns().at(index.column());
+        const QString value = index.data(Qt::EditRole).toString();
+        box->clear();
+        box->addItems(column.items ? column.items() : QStringList());
+        if (box->isEditable()) {
+            box->setEditText(value);
+            return;
+        }
+        // A stored value no longer listed is shown, not chosen: the cell keeps
+        // it until the user picks another.
+        box->setCurrentIndex(box->findText(value, Qt::MatchExactly | Qt::MatchCaseSensitive));
+        box->setPlaceholderText(value);
+    }
+
     void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
     {
+        if (auto *box = qobject_cast<QComboBox *>(editor)) {
+            if (box->isEditable() || box->currentIndex() >= 0)
+                model->setData(index, box->currentText(), Qt::EditRole);
+            return;
+        }
         QStyledItemDelegate::setModelData(editor, model, index);
         const GridColumn &c = m_grid->tableModel()->columns().at(index.column());
         if (c.completes && m_grid->completion())
@@ -154,6 +190,25 @@ DataGrid::DataGrid(Table &table, const QList<GridColumn> &columns, const QString
     connect(m_model, &QAbstractItemModel::modelReset, this, release);
     connect(&table, &Table::currentChanged, this, &DataGrid::followTable);
     connect(this, &QTableView::clicked, this, [this](const QModelIndex &i) { Q_EMIT cellClicked(i.row(), i.column()); });
+    connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &DataGrid::sortByColumn);
+}
+
+void DataGrid::setHeaderSorting(bool on)
+{
+    m_headerSorting = on;
+}
+
+void DataGrid::sortByColumn(int column)
+{
+    if (!m_headerSorting || column < 0 || column >= m_model->columnCount()
+        || m_model->columns().at(column).editor == GridColumn::Editor::Check)
+        return;
+    commitEditor();
+    try {
+        m_table.setSortField(m_table.fields().at(m_model->fieldOf(column)).name);
+    } catch (const RanvekoError &e) {
+        Q_EMIT m_model->editFailed(e.message());
+    }
 }
 
 void DataGrid::followTable()

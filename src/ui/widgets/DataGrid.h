@@ -39,6 +39,10 @@ public:
     void pasteCells();
     // Empties the selected cells of the current line.
     void clearCells();
+    // A click on a column's header sorts the table by its field; the check-box
+    // column does not sort. Off by default.
+    void setHeaderSorting(bool on);
+    void sortByColumn(int column);
 
 Q_SIGNALS:
     void cellClicked(int row, int column);
@@ -57,4 +61,5 @@ private:
     QString m_widthsKey;
     bool m_syncing = false;
     CompletionList *m_completion = nullptr;
+    bool m_headerSorting = false;
 };

@@ -5,6 +5,8 @@
 #include <QBrush>
 #include "common/Error.h"
 
+using namespace Qt::StringLiterals;
+
 TableModel::TableModel(Table &table, QList<GridColumn> columns, QObject *parent)
     : QAbstractTableModel(parent), m_table(table), m_columns(std::move(columns))
 {
@@ -43,10 +45,19 @@ QVariant TableModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= rowCount())
         return {};
+    const bool check = m_columns.at(index.column()).editor == GridColumn::Editor::Check;
     switch (role) {
     case Qt::DisplayRole:
+        if (check)
+            return {};
+        [[fallthrough]];
     case Qt::EditRole:
         return m_table.valueAt(index.row(), m_fields.at(index.column())).toString();
+    case Qt::CheckStateRole:
+        if (!check)
+            return {};
+        return m_table.valueAt(index.row(), m_fields.at(index.column())).toString() == u'Y' ? Qt::Checked
+                                                                                            : Qt::Unchecked;
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(m_columns.at(index.column()).alignment | Qt::AlignVCenter);
     case Qt::BackgroundRole:
@@ -62,16 +73,23 @@ QVariant TableModel::data(const QModelIndex &index, int role) const
 
 bool TableModel::setData(const QModelIndex &index, const QVariant &value, int role)
 {
-    if (role != Qt::EditRole || !index.isValid())
+    if (!index.isValid())
+        return false;
+    const bool check = m_columns.at(index.column()).editor == GridColumn::Editor::Check;
+    if (role != (check ? Qt::CheckStateRole : Qt::EditRole))
         return false;
     const int field = m_fields.at(index.column());
-    if (m_table.valueAt(index.row(), field).toString() == value.toString())
+    const QString text = check ? (value.toInt() == Qt::Checked ? u"Y"_s : u"N"_s) : value.toString();
+    if (m_table.valueAt(index.row(), field).toString() == text)
         return false;
     try {
         if (m_table.currentRow() != index.row())
             m_table.setRecNo(index.row() + 1);
         m_table.edit();
-        m_table.setValue(field, value);
+        m_table.setValue(field, text);
+        // a tick is a whole change of its own
+        if (check)
+            m_table.post();
     } catch (const RanvekoError &e) {
         Q_EMIT editFailed(e.message());
         return false;
@@ -94,5 +112,7 @@ Qt::ItemFlags TableModel::flags(const QModelIndex &index) const
 {
     if (!index.isValid())
         return Qt::NoItemFlags;
+    if (m_columns.at(index.column()).editor == GridColumn::Editor::Check)
+        return Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsUserCheckable;
     return Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsEditable;
 }

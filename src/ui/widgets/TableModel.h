@@ -1,18 +1,29 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QStringList>
 #include <functional>
 
 class Table;
 
 struct GridColumn
 {
+    enum class Editor {
+        Text,  // a line editor
+        Check, // a check box storing "Y" / "N"; only an exact "Y" is ticked
+        List,  // a drop-down that allows only the listed values
+        Combo  // a drop-down that offers the listed values and takes any text
+    };
+
     QString field;
     QString caption;
     Qt::Alignment alignment = Qt::AlignLeft;
     int width = 64;      // designed width in pixels
     int maxLength = 0;   // typed length limit, 0 for none
     bool completes = true; // offers earlier entries while typing
+    Editor editor = Editor::Text;
+    // The values of a List or Combo editor, read each time it opens.
+    std::function<QStringList()> items = {};
 };
 
 // A grid's view of a Table: the shown lines in their order, edited in place.

@@ -1,0 +1,109 @@
+#include "Categories.h"
+
+#include "common/Error.h"
+#include "data/Table.h"
+#include "shell/Folders.h"
+
+#include <QFileInfo>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+void checkOpen(const Table &t)
+{
+    if (!t.isActive())
+        throw RanvekoError(u"Cannot perform this operation on a closed dataset"_s);
+}
+
+} // namespace
+
+namespace Categories {
+
+void load(Table &CDKat, const Folders &folders)
+{
+    QString path = folders.userDataFolder() + FileName;
+    if (!QFileInfo(path).isFile()) {
+        try {
+            path = folders.GetPathBase(FileName);
+        } catch (const RanvekoError &) {
+            return; // nothing shipped either: the first save creates the file
+        }
+    }
+    if (CDKat.isActive())
+        CDKat.checkBrowseMode();
+    CDKat.loadFromFile(path);
+}
+
+void save(Table &CDKat, const Folders &folders)
+{
+    checkOpen(CDKat);
+    CDKat.saveMerged(folders.userDataFolder() + FileName);
+}
+
+QStringList names(const Table &CDKat)
+{
+    QStringList out;
+    if (!CDKat.isActive())
+        return out;
+    const int f = CDKat.field(u"NameKat");
+    out.reserve(CDKat.recordCount());
+    for (int row = 0; row < CDKat.recordCount(); ++row)
+        out << CDKat.valueAt(row, f).toString();
+    return out;
+}
+
+void copy(Table &CDKat, QString &Namekat)
+{
+    checkOpen(CDKat);
+    CDKat.checkBrowseMode();
+    if (!CDKat.isEmpty())
+        Namekat = CDKat.text(u"NameKat");
+}
+
+void cut(Table &CDKat, QString &Namekat)
+{
+    checkOpen(CDKat);
+    CDKat.checkBrowseMode();
+    if (CDKat.isEmpty())
+        return;
+    Namekat = CDKat.text(u"NameKat");
+    CDKat.remove();
+}
+
+void paste(Table &CDKat, const QString &Namekat)
+{
+    checkOpen(CDKat);
+    CDKat.insert();
+    try {
+        CDKat.setValue(u"NameKat", Namekat);
+        CDKat.post();
+    } catch (...) {
+        CDKat.cancel();
+        throw;
+    }
+}
+
+void add(Table &CDKat)
+{
+    checkOpen(CDKat);
+    CDKat.append();
+    CDKat.post();
+}
+
+void insert(Table &CDKat)
+{
+    checkOpen(CDKat);
+    CDKat.insert();
+    CDKat.post();
+}
+
+void remove(Table &CDKat)
+{
+    checkOpen(CDKat);
+    CDKat.checkBrowseMode();
+    if (!CDKat.isEmpty())
+        CDKat.remove();
+}
+
+} // namespace Categories

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QStringList>
+
+class Folders;
+class Table;
+
+// The list of categories (`CDKat`) and its commands. The copy, cut and paste
+// commands use only the window's one-name buffer, never the clipboard.
+namespace Categories {
+
+inline const QString FileName = QStringLiteral("Kategorii.xml");
+
+// `LoadKat`: the user data folder's file; a user who has none gets the copy
+// the data-file lookup finds, and an empty list when there is none at all.
+// A damaged file throws its reader's message and leaves the list as it was.
+void load(Table &CDKat, const Folders &folders);
+// Writes the user data folder's file first and merges the log only after.
+void save(Table &CDKat, const Folders &folders);
+// Every `NameKat` in the table's order, for the category editors.
+QStringList names(const Table &CDKat);
+
+void copy(Table &CDKat, QString &Namekat);
+void cut(Table &CDKat, QString &Namekat);
+void paste(Table &CDKat, const QString &Namekat);
+void add(Table &CDKat);
+void insert(Table &CDKat);
+// "Удалить": the current category, whichever it is.
+void remove(Table &CDKat);
+
+} // namespace Categories

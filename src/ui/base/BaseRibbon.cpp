@@ -1,0 +1,140 @@
+#include "Un_Base.h"
+
+#include "base/BaseCommands.h"
+#include "data/unDm.h"
+#include "document/Grouping.h"
+#include "widgets/DataGrid.h"
+#include "widgets/Prompter.h"
+#include "widgets/QuickSearchBar.h"
+#include "widgets/Ribbon.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QMenu>
+#include <QToolButton>
+
+using namespace Qt::StringLiterals;
+
+// The base window's ribbon, quick-access bar and application menu, built
+// from tables of items in the order the user sees them.
+
+void TUn_BaseFrm::buildRibbon()
+{
+    Table &t = *m_dm.CDSBase;
+    const int tab = m_ribbon->addTab(u"База"_s);
+    m_items.addTo(m_ribbon->addGroup(tab, u"База"_s), {
+        {u"actTransfer", u"Перенос", u"Перенос", u"отмеченных записей в конец спецификации", QStyle::SP_ArrowRight,
+         WindowItem::Large, [this] { transfer(); }},
+        {u"actMarkAll", u"Отметить Все", nullptr, nullptr, QStyle::SP_DialogApplyButton, WindowItem::Small,
+         [&t] { BaseCommands::setMarks(t, true); }},
+        {u"actUnmarkAll", u"Снять метку со всех", nullptr, nullptr, QStyle::SP_DialogResetButton, WindowItem::Small,
+         [&t] { BaseCommands::setMarks(t, false); }},
+        {u"actShowSearch", u"Показать", u"Показать панель быстрого поиска", nullptr,
+         QStyle::SP_FileDialogDetailedView, WindowItem::Small, [this] { m_quickSearch->open(); }, WindowItem::Keep},
+        {u"actAdd", u"Добавить", u"Добавить", u"запись в конец базы", QStyle::SP_FileIcon, WindowItem::Large,
+         [&t] { BaseCommands::add(t); }},
+        {u"actInsert", u"Вставить", u"Вставить", u"Вставить запись в указанную позицию",
+         QStyle::SP_FileDialogNewFolder, WindowItem::Large, [&t] { BaseCommands::insert(t); }},
+        {u"actDelete", u"Удалить", u"Удалить", u"отмеченные записи", QStyle::SP_TrashIcon, WindowItem::Large,
+         [&t] { BaseCommands::deleteMarked(t); }},
+    });
+
+    RibbonGroup *g = m_ribbon->addGroup(tab, u"Блоки"_s);
+    FiltEdit = new QLineEdit;
+    FiltEdit->setObjectName(u"FiltEdit"_s);
+    FiltEdit->setFixedWidth(120);
+    g->addWidget(FiltEdit);
+    m_items.addTo(g, {
+        {u"actGroup", nullptr, u"Группировка", nullptr, QStyle::SP_FileDialogListView, WindowItem::Small,
+         [this, &t] { Grouping::apply(t, filtr, FiltEdit->text()); }},
+        {u"actBlocks", nullptr, u"Блоки", nullptr, QStyle::SP_DirIcon, WindowItem::Small, {}},
+        {u"actUngroup", nullptr, u"Отмена группировки", nullptr, QStyle::SP_DialogResetButton, WindowItem::Small,
+         [&t] { Grouping::lift(t); }},
+    });
+
+    m_items.addTo(m_ribbon->addGroup(tab, u"Навигация"_s), {
+        {u"actFirst", nullptr, u"на первую запись", nullptr, QStyle::SP_MediaSkipBackward, WindowItem::Small,
+         [&t] { t.first(); }, WindowItem::Commit, QKeySequence(Qt::CTRL | Qt::Key_Home)},
+        {u"actLast", nullptr, u"на последнюю запись", nullptr, QStyle::SP_MediaSkipForward, WindowItem::Small,
+         [&t] { t.last(); }, WindowItem::Commit, QKeySequence(Qt::CTRL | Qt::Key_End)},
+        {u"actFind", u"Поиск", u"Расширенный", u"поиск", QStyle::SP_FileDialogContentsView, WindowItem::Large,
+         [this] { showFind(); }, WindowItem::Commit, QKeySequence::Find},
+    });
+    m_items.addTo(m_ribbon->addGroup(tab, u"Перемещение"_s), {
+        {u"actMoveDown", nullptr, u"Перемещение записи на одну позицию ниже", nullptr, QStyle::SP_ArrowDown,
+         WindowItem::Small, [&t] { BaseCommands::moveDown(t); }},
+        {u"actMoveUp", nullptr, u"Перемещение записи на одну позицию выше", nullptr, QStyle::SP_ArrowUp,
+         WindowItem::Small, [&t] { BaseCommands::moveUp(t); }},
+    });
+    m_items.addTo(m_ribbon->addGroup(tab, u"Настройки"_s), {
+        {u"actCategories", u"Категории", u"Категории", u"список категорий базы", QStyle::SP_DirOpenIcon,
+         WindowItem::Large, [this] { showCategories(); }},
+    });
+    g = m_ribbon->addGroup(tab, u"Сортировка"_s);
+    m_sortButton = g->addLarge(m_items.add({u"actSort", u"Сортировка", u"Сортировка", u"по наименованию",
+                                            QStyle::SP_ToolBarVerticalExtensionButton, WindowItem::Large,
+                                            [&t] { t.setSortField(u"Name"_s); }}));
+    buildSortMenu();
+    m_items.addTo(m_ribbon->addGroup(tab, u"Импорт"_s), {
+        {u"actImport", u"Импорт из файлов", nullptr, nullptr, QStyle::SP_ArrowLeft, WindowItem::Large, {}},
+    });
+    buildQuickAccess();
+    buildApplicationMenu();
+}
+
+void TUn_BaseFrm::buildSortMenu()
+{
+    auto *menu = new QMenu(m_sortButton);
+    menu->setObjectName(u"SortMenu"_s);
+    const struct { const char16_t *caption; const char16_t *field; } fields[9] = {
+        {u" \"Категория\"", u"Kategoria"}, {u"\"Наименование\"", u"Name"}, {u"\"Тип\"", u"Tip"},
+        {u"\"Код оборудования\"", u"Cod"}, {u"\"Завод изготовитель\"", u"Zavod"}, {u"\"Ед. измерения\"", u"EdIzm"},
+        {u"\"Кол-во\"", u"Kolvo"}, {u"\"Масса\"", u"MassaEd"}, {u"\"Примечания\"", u"Prim"}};
+    Table &t = *m_dm.CDSBase;
+    for (int i = 0; i < 9; ++i) {
+        QAction *a = menu->addAction(u"Сортировка по полю "_s + QString::fromUtf16(fields[i].caption));
+        a->setObjectName(u"actSortBy%1"_s.arg(i));
+        const QString field = QString::fromUtf16(fields[i].field);
+        connect(a, &QAction::triggered, this,
+                [this, &t, field] { runCommand([&t, field] { t.setSortField(field); }, WindowItem::Commit); });
+    }
+    m_sortButton->setMenu(menu);
+    m_sortButton->setPopupMode(QToolButton::MenuButtonPopup);
+}
+
+void TUn_BaseFrm::buildQuickAccess()
+{
+    Table &t = *m_dm.CDSBase;
+    const QList<WindowItem> items = {
+        {u"actQuickSave", nullptr, u"Быстрое сохранение", nullptr, QStyle::SP_DialogSaveButton, WindowItem::MenuOnly,
+         [this] { quickSave(); }, WindowItem::Commit, QKeySequence::Save},
+        {u"actUndo", nullptr, u"Отменить", nullptr, QStyle::SP_ArrowBack, WindowItem::MenuOnly,
+         [this, &t] {
+             // what is still being typed in a cell goes too
+             DBGrid2->discardEditor();
+             if (t.isActive())
+                 t.cancel();
+         }, WindowItem::Keep},
+        {u"actExit", nullptr, u"Выход", nullptr, QStyle::SP_DialogCloseButton, WindowItem::MenuOnly,
+         [this] { close(); }, WindowItem::Keep},
+    };
+    for (const WindowItem &item : items)
+        m_ribbon->addQuickAccess(m_items.add(item));
+}
+
+void TUn_BaseFrm::buildApplicationMenu()
+{
+    QMenu *menu = m_ribbon->applicationMenu();
+    const QList<WindowItem> items = {
+        {u"actImportMenu", u"&Импорт", u"Импорт из файлов", nullptr, QStyle::SP_ArrowLeft, WindowItem::MenuOnly, {}},
+        {u"actSave", u"&Сохранить", nullptr, nullptr, QStyle::SP_DialogSaveButton, WindowItem::MenuOnly,
+         [this] { quickSave(); }},
+        {u"actSaveAs", u"Сохранить как", nullptr, nullptr, QStyle::SP_DialogSaveButton, WindowItem::MenuOnly,
+         [this] { saveAs(); }, WindowItem::Commit, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)},
+    };
+    for (const WindowItem &item : items)
+        menu->addAction(m_items.add(item));
+    menu->addSeparator();
+    menu->addAction(m_items.add({u"actExitMenu", u"Выход", nullptr, nullptr, QStyle::SP_DialogCloseButton,
+                                 WindowItem::MenuOnly, [this] { close(); }, WindowItem::Keep}));
+}

@@ -1,0 +1,243 @@
+#include "Un_Base.h"
+
+#include "Un_Kateg.h"
+#include "app/unVedaz.h"
+#include "base/BaseCommands.h"
+#include "base/BaseFile.h"
+#include "data/unDm.h"
+#include "document/Grouping.h"
+#include "shell/Folders.h"
+#include "widgets/DataGrid.h"
+#include "widgets/FindDialog.h"
+#include "widgets/Notification.h"
+#include "widgets/Prompter.h"
+#include "widgets/QuickSearchBar.h"
+#include "widgets/Ribbon.h"
+#include "widgets/TableModel.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStatusBar>
+#include <QTime>
+#include <QTimer>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+TUn_BaseFrm::TUn_BaseFrm(TDM &dm, SettingsStore &store, const Folders &folders, Prompter &prompter, TVedazFr *main)
+    : QMainWindow(main, Qt::Window), m_dm(dm), m_store(store), m_folders(folders), m_prompter(prompter), m_main(main),
+      m_items(this, [this](const std::function<void()> &command, WindowItem::Typed typed) {
+          runCommand(command, typed);
+      })
+{
+    setObjectName(u"Un_BaseFrm"_s);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(u"База спецификации"_s);
+    resize(1200, 640);
+    // what another base window is typing reaches the table before it reloads
+    if (main) {
+        for (TUn_BaseFrm *other : main->findChildren<TUn_BaseFrm *>()) {
+            if (other != this)
+                other->commitPending();
+        }
+    }
+    // joined first, so that a failed lookup still leaves a window to close
+    m_prompter.run(this, [this] { m_dm.baseSession.join(m_folders); });
+
+    auto *central = new QWidget(this);
+    auto *layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_ribbon = new Ribbon(u"База спецификации"_s, central);
+    layout->addWidget(m_ribbon);
+    const auto names = [this] { return categoryNames(); };
+    const QList<GridColumn> columns = {
+        {u"Otm"_s, QString(), Qt::AlignCenter, 24, 0, false, GridColumn::Editor::Check},
+        {u"Kategoria"_s, u"Категория"_s, Qt::AlignLeft, 120, 50, false, GridColumn::Editor::List, names},
+        {u"Name"_s, u"Наименование и техническая характеристика"_s, Qt::AlignLeft, 250, 200, false},
+        {u"Tip"_s, u"Тип, марка"_s, Qt::AlignLeft, 130, 100, false},
+        {u"Cod"_s, u"Код оборудования"_s, Qt::AlignLeft, 130, 30, false},
+        {u"Zavod"_s, u"Завод изготовитель"_s, Qt::AlignLeft, 130, 100, false},
+        {u"EdIzm"_s, u"Ед. измерения"_s, Qt::AlignLeft, 130, 10, false},
+        {u"Kolvo"_s, u"Кол-во"_s, Qt::AlignLeft, 130, 10, false},
+        {u"MassaEd"_s, u"Масса ед. кг."_s, Qt::AlignLeft, 130, 10, false},
+        {u"Prim"_s, u"Примечание"_s, Qt::AlignLeft, 100, 100, false, GridColumn::Editor::Combo,
+         [] { return QStringList{u"Стояки"_s, u"Магистрали"_s}; }},
+    };
+    DBGrid2 = new DataGrid(*dm.CDSBase, columns, u"GridBase"_s, central);
+    DBGrid2->setObjectName(u"DBGrid2"_s);
+    DBGrid2->setHeaderSorting(true);
+    layout->addWidget(DBGrid2, 1);
+    m_quickSearch = new QuickSearchBar(DBGrid2, central);
+    layout->addWidget(m_quickSearch);
+    setCentralWidget(central);
+    buildRibbon();
+    buildStatusBar();
+    ShapkaBase();
+
+    connect(DBGrid2->tableModel(), &TableModel::editFailed, this,
+            [this](const QString &message) { m_prompter.error(this, message); });
+    connect(DBGrid2, &DataGrid::cellClicked, this, &TUn_BaseFrm::chooseGroupingColumn);
+    connect(FiltEdit, &QLineEdit::textChanged, this, &TUn_BaseFrm::applyGrouping);
+    for (auto signal : {&Table::currentChanged, &Table::reset, &Table::stateChanged})
+        connect(dm.CDSBase, signal, this, &TUn_BaseFrm::refreshStatus);
+    connect(dm.CDSBase, &Table::rowChanged, this, &TUn_BaseFrm::refreshStatus);
+    m_prompter.run(this, [this] { DBGrid2->restoreWidths(m_store); });
+    refreshStatus();
+}
+
+TUn_BaseFrm::~TUn_BaseFrm()
+{
+    m_prompter.run(this, [this] { DBGrid2->saveWidths(m_store); });
+    // destroyed with the main window, never closed: the table is still left,
+    // with what was being typed
+    if (!m_left) {
+        commitPending();
+        m_prompter.run(this, [this] { m_dm.baseSession.leave(); });
+    }
+}
+
+QAction *TUn_BaseFrm::action(const QString &objectName) const
+{
+    return findChild<QAction *>(objectName);
+}
+
+void TUn_BaseFrm::ShapkaBase()
+{
+    DBGrid2->horizontalHeader()->setFixedHeight(66);
+    DBGrid2->horizontalHeader()->setDefaultAlignment(Qt::Alignment(Qt::AlignCenter | Qt::TextWordWrap));
+}
+
+void TUn_BaseFrm::buildStatusBar()
+{
+    QStatusBar *bar = statusBar();
+    bar->setObjectName(u"StatusBarBase"_s);
+    const QString texts[4] = {u"Запись №  "_s, u"Всего записей:  "_s, u"Изменений"_s, QString()};
+    for (int i = 0; i < 4; ++i) {
+        m_panels[i] = new QLabel(texts[i], bar);
+        m_panels[i]->setObjectName(u"StatusPanel%1"_s.arg(i));
+        m_panels[i]->setMinimumWidth(i == 3 ? 70 : 150);
+        if (i == 3) {
+            m_panels[i]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            bar->addPermanentWidget(m_panels[i]);
+        } else {
+            bar->addWidget(m_panels[i]);
+        }
+    }
+    auto *clock = new QTimer(this);
+    auto tick = [this] { m_panels[3]->setText(QTime::currentTime().toString(u"hh:mm:ss"_s)); };
+    connect(clock, &QTimer::timeout, this, tick);
+    clock->start(1000);
+    tick();
+}
+
+QString TUn_BaseFrm::statusText(int panel) const
+{
+    return m_panels[panel]->text();
+}
+
+void TUn_BaseFrm::refreshStatus()
+{
+    const Table &t = *m_dm.CDSBase;
+    if (!t.isActive())
+        return;
+    m_panels[0]->setText(u"Запись № "_s + QString::number(t.recNo()));
+    m_panels[1]->setText(u"Всего записей:"_s + QString::number(t.recordCount()));
+    m_panels[2]->setText(u"Изменений:"_s + QString::number(t.changeCount()));
+}
+
+void TUn_BaseFrm::runCommand(const std::function<void()> &command, WindowItem::Typed typed)
+{
+    if (typed == WindowItem::Commit && !commitPending())
+        return;
+    m_prompter.run(this, command);
+}
+
+bool TUn_BaseFrm::commitPending()
+{
+    DBGrid2->commitEditor();
+    Table &t = *m_dm.CDSBase;
+    return m_prompter.run(this, [&t] {
+        if (t.isActive())
+            t.checkBrowseMode();
+    });
+}
+
+QStringList TUn_BaseFrm::categoryNames() const
+{
+    const auto *kateg = m_main ? m_main->findChild<TUn_KategFrm *>() : nullptr;
+    return kateg ? kateg->names() : QStringList();
+}
+
+void TUn_BaseFrm::transfer()
+{
+    // the line typed in the specification goes before the transferred ones
+    if (m_main && !m_main->commitPending())
+        return;
+    BaseCommands::transfer(*m_dm.CDSBase, *m_dm.CDSVedaz);
+}
+
+void TUn_BaseFrm::quickSave()
+{
+    BaseFile::quickSave(*m_dm.CDSBase, m_folders);
+    refreshStatus();
+    Notification::show(m_main ? static_cast<QWidget *>(m_main) : this, Notification::savedHtml(), 3000);
+}
+
+void TUn_BaseFrm::saveAs()
+{
+    FileDialogRequest r;
+    r.title = u"Сохранить Файл спецификации..."_s;
+    r.directory = m_folders.objectsFolder();
+    r.filters = {u"База спецификации (*.sxml)"_s, u"*.xml (*.xml)"_s, u"Все файлы (*)"_s};
+    r.defaultSuffix = u"xml"_s;
+    const QString path = m_prompter.saveFileName(this, r);
+    if (path.isEmpty())
+        return;
+    BaseFile::saveTo(*m_dm.CDSBase, path);
+    refreshStatus();
+}
+
+void TUn_BaseFrm::chooseGroupingColumn(int row, int column)
+{
+    const TableModel *m = DBGrid2->tableModel();
+    const QSignalBlocker quiet(FiltEdit);
+    FiltEdit->setText(m->index(row, column).data(Qt::EditRole).toString());
+    filtr = m->table().fields().at(m->fieldOf(column)).name;
+    refreshStatus();
+}
+
+void TUn_BaseFrm::applyGrouping()
+{
+    runCommand([this] { Grouping::apply(*m_dm.CDSBase, filtr, FiltEdit->text()); }, WindowItem::Commit);
+}
+
+void TUn_BaseFrm::showFind()
+{
+    if (!m_find)
+        m_find = new FindDialog(m_prompter, this);
+    m_find->attach(DBGrid2);
+    m_find->show();
+    m_find->raise();
+}
+
+void TUn_BaseFrm::showCategories()
+{
+    if (auto *kateg = m_main ? m_main->findChild<TUn_KategFrm *>() : nullptr)
+        kateg->showModal();
+}
+
+// What is typed is posted first; a failed write of the last window keeps it
+// open with its lines.
+void TUn_BaseFrm::closeEvent(QCloseEvent *event)
+{
+    if (!commitPending() || !m_prompter.run(this, [this] { m_dm.baseSession.leave(); })) {
+        event->ignore();
+        return;
+    }
+    m_left = true;
+    event->accept();
+}

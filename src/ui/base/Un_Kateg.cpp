@@ -1,0 +1,183 @@
+#include "Un_Kateg.h"
+
+#include "base/Categories.h"
+#include "data/Schemas.h"
+#include "data/Table.h"
+#include "widgets/DataGrid.h"
+#include "widgets/FindDialog.h"
+#include "widgets/Notification.h"
+#include "widgets/Prompter.h"
+#include "widgets/QuickSearchBar.h"
+#include "widgets/Ribbon.h"
+#include "widgets/TableModel.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QHeaderView>
+#include <QMenu>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+Table *makeKat(QObject *parent)
+{
+    auto *t = new Table(u"CDKat"_s, parent);
+    t->setFields(Schemas::kat());
+    t->createDataSet();
+    return t;
+}
+
+} // namespace
+
+TUn_KategFrm::TUn_KategFrm(const Folders &folders, SettingsStore &store, Prompter &prompter, QWidget *parent)
+    : QWidget(parent, Qt::Window), CDKat(makeKat(this)), m_folders(folders), m_store(store), m_prompter(prompter),
+      m_items(this, [this](const std::function<void()> &command, WindowItem::Typed typed) {
+          runCommand(command, typed);
+      })
+{
+    setObjectName(u"Un_KategFrm"_s);
+    setWindowTitle(u"Категории"_s);
+    resize(600, 560);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_ribbon = new Ribbon(u"Категории"_s, this);
+    layout->addWidget(m_ribbon);
+    m_grid = new DataGrid(*CDKat, {{u"NameKat"_s, u"Категории"_s, Qt::AlignLeft, 300, 200, false}}, u"GridKat"_s,
+                          this);
+    m_grid->setObjectName(u"DBGridKat"_s);
+    m_grid->horizontalHeader()->setFixedHeight(24);
+    m_grid->verticalHeader()->show(); // the narrow indicator column
+    m_grid->verticalHeader()->setFixedWidth(14);
+    layout->addWidget(m_grid, 1);
+    m_quickSearch = new QuickSearchBar(m_grid, this);
+    layout->addWidget(m_quickSearch);
+    buildRibbon();
+    connect(m_grid->tableModel(), &TableModel::editFailed, this,
+            [this](const QString &message) { m_prompter.error(this, message); });
+
+    m_prompter.run(this, [this] { m_grid->restoreWidths(m_store); });
+    LoadKat();
+}
+
+TUn_KategFrm::~TUn_KategFrm()
+{
+    m_prompter.run(this, [this] { m_grid->saveWidths(m_store); });
+}
+
+QAction *TUn_KategFrm::action(const QString &objectName) const
+{
+    return findChild<QAction *>(objectName);
+}
+
+void TUn_KategFrm::buildRibbon()
+{
+    Table &t = *CDKat;
+    const int tab = m_ribbon->addTab(u"Файл"_s);
+    m_items.addTo(m_ribbon->addGroup(tab, u"Буфер"_s), {
+        {u"actKatPaste", nullptr, u"Вставить", u"из буфера", QStyle::SP_DialogApplyButton, WindowItem::Large,
+         [this, &t] { Categories::paste(t, Namekat); }},
+        {u"actKatCut", nullptr, u"Вырезать", u"запись", QStyle::SP_DialogDiscardButton, WindowItem::Small,
+         [this, &t] { Categories::cut(t, Namekat); }},
+        {u"actKatCopy", nullptr, u"Копировать", u"запись", QStyle::SP_FileDialogContentsView, WindowItem::Small,
+         [this, &t] { Categories::copy(t, Namekat); }},
+    });
+    m_items.addTo(m_ribbon->addGroup(tab, u"Навигация"_s), {
+        {u"actKatAdd", u"Добавить", nullptr, nullptr, QStyle::SP_FileIcon, WindowItem::Large,
+         [&t] { Categories::add(t); }},
+        {u"actKatInsert", u"Вставить", nullptr, nullptr, QStyle::SP_FileDialogNewFolder, WindowItem::Large,
+         [&t] { Categories::insert(t); }},
+        {u"actKatDelete", u"Удалить", nullptr, nullptr, QStyle::SP_TrashIcon, WindowItem::Large,
+         [&t] { Categories::remove(t); }},
+        {u"actKatShowSearch", u"Показать", u"Показать панель быстрого поиска", nullptr,
+         QStyle::SP_FileDialogDetailedView, WindowItem::Small, [this] { m_quickSearch->open(); }, WindowItem::Keep},
+        {u"actKatFirst", nullptr, u"на первую запись", nullptr, QStyle::SP_MediaSkipBackward, WindowItem::Small,
+         [&t] { t.first(); }, WindowItem::Commit, QKeySequence(Qt::CTRL | Qt::Key_Home)},
+        {u"actKatLast", nullptr, u"на последнюю запись", nullptr, QStyle::SP_MediaSkipForward, WindowItem::Small,
+         [&t] { t.last(); }, WindowItem::Commit, QKeySequence(Qt::CTRL | Qt::Key_End)},
+        {u"actKatFind", u"Поиск", nullptr, nullptr, QStyle::SP_FileDialogContentsView, WindowItem::Large,
+         [this] { showFind(); }, WindowItem::Commit, QKeySequence::Find},
+    });
+    m_ribbon->addQuickAccess(m_items.add({u"actKatSave", nullptr, u"Сохранение", u"Быстрое сохранение",
+                                          QStyle::SP_DialogSaveButton, WindowItem::MenuOnly, [this] { save(); },
+                                          WindowItem::Commit, QKeySequence::Save}));
+    m_ribbon->applicationMenu()->addAction(m_items.add({u"actKatClose", u"Выход", nullptr, nullptr,
+                                                        QStyle::SP_DialogCloseButton, WindowItem::MenuOnly,
+                                                        [this] { close(); }, WindowItem::Keep}));
+}
+
+void TUn_KategFrm::runCommand(const std::function<void()> &command, WindowItem::Typed typed)
+{
+    if (typed == WindowItem::Commit && !commitPending())
+        return;
+    m_prompter.run(this, command);
+}
+
+bool TUn_KategFrm::commitPending()
+{
+    m_grid->commitEditor();
+    return m_prompter.run(this, [this] {
+        if (CDKat->isActive())
+            CDKat->checkBrowseMode();
+    });
+}
+
+void TUn_KategFrm::showModal()
+{
+    setWindowModality(Qt::ApplicationModal);
+    show();
+    raise();
+    activateWindow();
+}
+
+void TUn_KategFrm::LoadKat()
+{
+    m_prompter.run(this, [this] { Categories::load(*CDKat, m_folders); });
+}
+
+void TUn_KategFrm::save()
+{
+    if (!commitPending())
+        return;
+    if (m_prompter.run(this, [this] { Categories::save(*CDKat, m_folders); }))
+        Notification::show(parentWidget() ? parentWidget() : this, Notification::savedHtml(), 3000);
+}
+
+QStringList TUn_KategFrm::names() const
+{
+    return Categories::names(*CDKat);
+}
+
+void TUn_KategFrm::showFind()
+{
+    if (!m_find)
+        m_find = new FindDialog(m_prompter, this);
+    m_find->attach(m_grid);
+    m_find->show();
+    m_find->raise();
+}
+
+// Closing only hides the window; changes not saved are offered for saving.
+void TUn_KategFrm::closeEvent(QCloseEvent *event)
+{
+    if (!commitPending()) {
+        event->ignore();
+        return;
+    }
+    const int changes = CDKat->isActive() ? CDKat->changeCount() : 0;
+    const bool close = changes == 0
+                       || m_prompter.askBeforeLosing(
+                           this, u"Категории"_s,
+                           u"Сохранить изменения списка категорий (%1)?"_s.arg(changes),
+                           [this] {
+                               Categories::save(*CDKat, m_folders);
+                               return true;
+                           },
+                           [] {});
+    if (close)
+        event->accept();
+    else
+        event->ignore();
+}

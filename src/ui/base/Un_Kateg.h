@@ -1,0 +1,59 @@
+#pragma once
+
+#include "WindowItems.h"
+
+#include <QWidget>
+
+class DataGrid;
+class FindDialog;
+class Folders;
+class Prompter;
+class QuickSearchBar;
+class Ribbon;
+class SettingsStore;
+class Table;
+
+// "Категории": the one list of categories for the whole run, created hidden
+// at start-up and shown modally; closing it only hides it.
+class TUn_KategFrm : public QWidget
+{
+    Q_OBJECT
+
+public:
+    TUn_KategFrm(const Folders &folders, SettingsStore &store, Prompter &prompter, QWidget *parent = nullptr);
+    ~TUn_KategFrm() override;
+
+    // Shows the window modally without blocking the caller.
+    void showModal();
+    void LoadKat();
+    void save();
+    QStringList names() const;
+
+    DataGrid *grid() const { return m_grid; }
+    Ribbon *ribbon() const { return m_ribbon; }
+    QuickSearchBar *quickSearch() const { return m_quickSearch; }
+    QAction *action(const QString &objectName) const;
+    const QString &buffer() const { return Namekat; }
+    // Writes what is typed in an open cell into the table and posts it.
+    bool commitPending();
+
+    Table *const CDKat;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void runCommand(const std::function<void()> &command, WindowItem::Typed typed);
+    void buildRibbon();
+    void showFind();
+
+    const Folders &m_folders;
+    SettingsStore &m_store;
+    Prompter &m_prompter;
+    WindowItems m_items;
+    Ribbon *m_ribbon = nullptr;
+    DataGrid *m_grid = nullptr;
+    QuickSearchBar *m_quickSearch = nullptr;
+    FindDialog *m_find = nullptr;
+    QString Namekat; // the name the last copy or cut took
+};

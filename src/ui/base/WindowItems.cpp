@@ -1,0 +1,49 @@
+#include "WindowItems.h"
+
+#include "widgets/Ribbon.h"
+
+#include <QAction>
+#include <QWidget>
+
+namespace {
+
+QString text(const char16_t *s)
+{
+    return s ? QString::fromUtf16(s) : QString();
+}
+
+} // namespace
+
+WindowItems::WindowItems(QWidget *owner, Runner runner) : m_owner(owner), m_runner(std::move(runner)) {}
+
+QAction *WindowItems::add(const WindowItem &item)
+{
+    auto *a = new QAction(text(item.caption), m_owner);
+    a->setObjectName(text(item.name));
+    a->setIcon(m_owner->style()->standardIcon(item.icon));
+    const QString title = text(item.hintTitle);
+    Ribbon::setHint(a, title.isEmpty() ? a->text() : title, text(item.hintText));
+    if (!item.shortcut.isEmpty()) {
+        a->setShortcut(item.shortcut);
+        a->setShortcutContext(Qt::WindowShortcut);
+    }
+    if (item.run) {
+        QObject::connect(a, &QAction::triggered, m_owner,
+                         [runner = m_runner, run = item.run, typed = item.typed] { runner(run, typed); });
+    } else {
+        a->setEnabled(false);
+    }
+    m_owner->addAction(a); // shortcuts work with the menu closed
+    return a;
+}
+
+void WindowItems::addTo(RibbonGroup *group, const QList<WindowItem> &items)
+{
+    for (const WindowItem &item : items) {
+        QAction *a = add(item);
+        if (item.size == WindowItem::Large)
+            group->addLarge(a);
+        else if (item.size == WindowItem::Small)
+            group->addSmall(a);
+    }
+}

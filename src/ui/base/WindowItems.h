@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QKeySequence>
+#include <QList>
+#include <QStyle>
+#include <functional>
+
+class QAction;
+class QWidget;
+class RibbonGroup;
+
+// One command of a window's ribbon, quick-access bar or menu.
+struct WindowItem
+{
+    enum Size { Large, Small, MenuOnly };
+    // Commit posts the typed text first; Keep runs on the line as it stands.
+    enum Typed { Commit, Keep };
+    const char16_t *name;
+    const char16_t *caption;
+    const char16_t *hintTitle; // the caption when empty
+    const char16_t *hintText;
+    QStyle::StandardPixmap icon;
+    Size size;
+    std::function<void()> run; // none: shown, but its window is not part of the program yet
+    Typed typed = Commit;
+    QKeySequence shortcut = {};
+};
+
+// Builds a window's actions from tables of items; every command goes through
+// the window's one runner, which commits the typed text when asked.
+class WindowItems
+{
+public:
+    using Runner = std::function<void(const std::function<void()> &command, WindowItem::Typed typed)>;
+
+    WindowItems(QWidget *owner, Runner runner);
+    QAction *add(const WindowItem &item);
+    void addTo(RibbonGroup *group, const QList<WindowItem> &items);
+
+private:
+    QWidget *m_owner;
+    Runner m_runner;
+};
