@@ -112,7 +112,7 @@ void BM_OpenBaseWindow(benchmark::State &state)
     QTemporaryDir dir;
     const QString folder = dir.path() + u'/';
     auto base = makeBase(kLines, 0);
-    TableFile::write(folder + BaseFile::FileName, base->packet(false), TableFile::Form::Xml);
+    TableFile::write(folder + BaseFile::FileName, base->packet(false), FileForm::Xml);
     SettingsStore store(dir.filePath(u"s.reg"_s));
     store.writeString(Registry::ProgramKey, Registry::Path_BaseUser, folder);
     Folders folders(store, [&dir] { return dir.path(); });

@@ -56,8 +56,8 @@ private Q_SLOTS:
     void closedTableRefusesCommands();
     void grouping();
     void groupingSurvivesNewAndOpen();
-    void badGroupingExpression_data();
-    void badGroupingExpression();
+    void groupingTakesTheTextAsItIs_data();
+    void groupingTakesTheTextAsItIs();
     void matching_data();
     void matching();
     void searchOrder();
@@ -195,30 +195,26 @@ void TstDocument::groupingSurvivesNewAndOpen()
     QCOMPARE(lines(*t), u"2:Кран"_s);
 }
 
-void TstDocument::badGroupingExpression_data()
+void TstDocument::groupingTakesTheTextAsItIs_data()
 {
     QTest::addColumn<QString>("filtr");
     QTest::addColumn<QString>("text");
-    QTest::addColumn<QString>("message");
-    QTest::newRow("no cell clicked yet") << "" << "Кл" << "Expression expected but ',' found";
-    QTest::newRow("an apostrophe") << "Name" << "O'Neil" << "Filter expression incorrectly terminated";
+    QTest::addColumn<QString>("shown");
+    // with no column chosen yet the typed text filters nothing, and says nothing
+    QTest::newRow("no cell clicked yet") << "" << "Кл" << "1:Клапан,2:Кран,3:O'Neil";
+    QTest::newRow("an apostrophe is a character") << "Name" << "O'" << "3:O'Neil";
+    QTest::newRow("two apostrophes") << "Name" << "O''" << "";
 }
 
-void TstDocument::badGroupingExpression()
+void TstDocument::groupingTakesTheTextAsItIs()
 {
     QFETCH(QString, filtr);
     QFETCH(QString, text);
-    QFETCH(QString, message);
-    auto t = spec({u"1:Клапан"_s, u"2:Кран"_s});
+    QFETCH(QString, shown);
+    auto t = spec({u"1:Клапан"_s, u"2:Кран"_s, u"3:O'Neil"_s});
     Grouping::apply(*t, u"Name"_s, u"Кл"_s);
-    for (bool inForce : {true, false}) {
-        if (!inForce)
-            Grouping::lift(*t);
-        EXPECT_ERROR([&] { Grouping::apply(*t, filtr, text); }, message);
-        // what the user keeps seeing: the lines as before the keystroke
-        QCOMPARE(t->recordCount(), inForce ? 1 : 2);
-        QCOMPARE(t->isFiltered(), inForce);
-    }
+    Grouping::apply(*t, filtr, text);
+    QCOMPARE(lines(*t), shown);
     Grouping::apply(*t, u"Name"_s, u"Кр"_s);
     QCOMPARE(lines(*t), u"2:Кран"_s);
 }

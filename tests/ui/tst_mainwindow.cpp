@@ -63,7 +63,7 @@ private Q_SLOTS:
     void ribbonLineCommands();
     void sortMenu();
     void clickChoosesGroupingColumn();
-    void badGroupingShowsTheError();
+    void groupingWithoutColumnSaysNothing();
     void findDialogMovesTheCurrentCell();
     void quickSearch();
     void undoDropsTheTypedText();
@@ -498,13 +498,13 @@ void TstMainWindow::clickChoosesGroupingColumn()
     QCOMPARE(doc->recordCount(), 4);
 }
 
-void TstMainWindow::badGroupingShowsTheError()
+void TstMainWindow::groupingWithoutColumnSaysNothing()
 {
     start();
     addLines({u"a"_s, u"b"_s});
     auto *field = w->findChild<QLineEdit *>(u"FiltEdit"_s);
-    field->setText(u"a"_s); // no cell clicked yet
-    QCOMPARE(m_prompter->errors().last(), u"Expression expected but ',' found"_s);
+    field->setText(u"a"_s); // no cell clicked yet: nothing to filter by, nothing to say
+    QCOMPARE(m_prompter->errors(), QStringList());
     QCOMPARE(doc->recordCount(), 2);
     w->action(u"actAdd"_s)->trigger(); // the table stays usable
     QCOMPARE(doc->recordCount(), 3);
