@@ -141,6 +141,7 @@ private Q_SLOTS:
     void cleanup();
     void narrowWindowCollapsesGroupsFromTheRight_data();
     void narrowWindowCollapsesGroupsFromTheRight();
+    void everydayGroupsStayOpenLongest();
     void eachTabKeepsItsOwnState();
     void largeCaptionsShowWhole();
     void keyTipsFor_data();
@@ -230,6 +231,18 @@ void TstRibbon::narrowWindowCollapsesGroupsFromTheRight_data()
     QTest::newRow("1000") << 1000 << true;
 }
 
+void TstRibbon::everydayGroupsStayOpenLongest()
+{
+    // the second group is the one kept; the last one still gives way first
+    const QList<RibbonGroup *> groups = m_w->ribbon->groups(0);
+    groups.at(1)->setKeepPriority(10);
+    groups.last()->setKeepPriority(1);
+    resizeTo(1100);
+    QVERIFY(!groups.at(1)->isCollapsed());
+    QVERIFY(groups.at(2)->isCollapsed());
+    QVERIFY(groups.last()->isCollapsed());
+}
+
 void TstRibbon::narrowWindowCollapsesGroupsFromTheRight()
 {
     QFETCH(int, width);
@@ -238,9 +251,15 @@ void TstRibbon::narrowWindowCollapsesGroupsFromTheRight()
     const QList<RibbonGroup *> groups = m_w->ribbon->groups(0);
     const QList<RibbonGroup *> collapsed = m_w->collapsed(0);
     QCOMPARE(!collapsed.isEmpty(), someCollapse);
-    // the collapsed groups are the rightmost ones, and everything fits
-    QCOMPARE(collapsed, groups.mid(groups.size() - collapsed.size()));
+    // everything fits, and no collapsed group would fit again in the room left
     QVERIFY(collapsed.size() < groups.size());
+    const int room = groups.first()->parentWidget()->contentsRect().right()
+                     - groups.last()->geometry().right();
+    for (RibbonGroup *g : collapsed)
+        QVERIFY2(g->fullWidth() - g->collapsedWidth() > room, qPrintable(g->title()));
+    // among equal priorities the rightmost group gives way first
+    if (!collapsed.isEmpty())
+        QVERIFY(groups.last()->isCollapsed());
     for (RibbonGroup *g : groups) {
         QVERIFY2(g->geometry().right() < g->parentWidget()->width(), qPrintable(g->title()));
         QCOMPARE(g->collapsedButton()->isVisible(), g->isCollapsed());

@@ -12,6 +12,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -179,6 +180,12 @@ void TVedazFr::buildFileTab(int tab)
 
     buildProfileGroup(m_ribbon->addGroup(tab, u"Профиль"_s, u"Профиль пользователя"_s,
                                          u"Профиль пользователя, содержит индивидуальные настройки штампа"_s));
+
+    // On a narrow window the everyday groups stay open longest.
+    const QHash<QString, int> keep = {{u"Редактирование"_s, 5}, {u"Буфер"_s, 4}, {u"Навигация"_s, 3},
+                                      {u"Блоки"_s, 2}, {u"Профиль"_s, 1}, {u"Импорт"_s, 1}};
+    for (RibbonGroup *group : m_ribbon->groups(tab))
+        group->setKeepPriority(keep.value(group->title(), 0));
 }
 
 void TVedazFr::buildProfileGroup(RibbonGroup *g)

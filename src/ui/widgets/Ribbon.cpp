@@ -17,6 +17,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWidgetAction>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -187,11 +188,30 @@ void Ribbon::fitGroups(int tab)
     int width = spacing * int(groups.size() - 1);
     for (const RibbonGroup *g : groups)
         width += g->fullWidth();
-    // the rightmost groups give way first, as far as needed and no further
+    // Groups give way in order of their priority, the rightmost first among
+    // equals, as far as needed; then any that fits again in the room left
+    // comes back, the most wanted first.
+    QList<qsizetype> order;
+    for (qsizetype i = groups.size() - 1; i >= 0; --i)
+        order << i;
+    std::stable_sort(order.begin(), order.end(), [&groups](qsizetype a, qsizetype b) {
+        return groups.at(a)->keepPriority() < groups.at(b)->keepPriority();
+    });
     QList<bool> collapse(groups.size(), false);
-    for (qsizetype i = groups.size() - 1; i >= 0 && width > room; --i) {
+    QList<qsizetype> given;
+    for (qsizetype i : order) {
+        if (width <= room)
+            break;
         collapse[i] = true;
+        given.prepend(i);
         width -= groups.at(i)->fullWidth() - groups.at(i)->collapsedWidth();
+    }
+    for (qsizetype i : given) {
+        const int extra = groups.at(i)->fullWidth() - groups.at(i)->collapsedWidth();
+        if (width + extra <= room) {
+            collapse[i] = false;
+            width += extra;
+        }
     }
     for (qsizetype i = 0; i < groups.size(); ++i)
         groups.at(i)->setCollapsed(collapse.at(i));

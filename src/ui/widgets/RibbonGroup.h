@@ -35,6 +35,10 @@ public:
     void setCollapsed(bool collapsed);
     int fullWidth() const;
     int collapsedWidth() const;
+    // Which groups give way first when the page is too narrow: the lowest
+    // number, and among equals the rightmost.
+    void setKeepPriority(int priority) { m_keepPriority = priority; }
+    int keepPriority() const { return m_keepPriority; }
 
 private:
     void fillCollapsedMenu();
@@ -48,6 +52,7 @@ private:
     QList<QToolButton *> m_buttons;
     QList<QWidget *> m_widgets;
     bool m_collapsed = false;
+    int m_keepPriority = 0;
     QToolButton *m_collapsedButton;
     QMenu *m_collapsedMenu;
     // A group holding widgets shows its whole body in the drop-down.
