@@ -30,7 +30,7 @@ void TVedazFr::connectEditing()
         QAction *a = sortMenu->addAction(u"Сортировка по полю "_s + QString::fromUtf16(columns[i].title));
         a->setObjectName(u"actSortBy%1"_s.arg(i));
         const QString column = QString::fromUtf16(columns[i].column);
-        connect(a, &QAction::triggered, this, [this, column] { runCommand([this, column] { sortBy(column); }, Item::Commit); });
+        connect(a, &QAction::triggered, this, [this, column] { runCommand([this, column] { sortBy(column); }, WindowItem::Commit); });
     }
     m_sortButton->setMenu(sortMenu);
     m_sortButton->setPopupMode(QToolButton::MenuButtonPopup);
@@ -73,5 +73,5 @@ void TVedazFr::chooseGroupingColumn(int row, int column)
 
 void TVedazFr::applyGrouping()
 {
-    runCommand([this] { Grouping::apply(*m_dm.CDSVedaz, filtr, FiltEdit->text()); }, Item::Commit);
+    runCommand([this] { Grouping::apply(*m_dm.CDSVedaz, filtr, FiltEdit->text()); }, WindowItem::Commit);
 }

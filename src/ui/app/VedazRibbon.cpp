@@ -33,40 +33,9 @@ QString text(const char16_t *s)
 
 } // namespace
 
-QAction *TVedazFr::addItem(const Item &item)
+void TVedazFr::runCommand(const std::function<void()> &command, WindowItem::Typed typed)
 {
-    auto *a = new QAction(text(item.caption), this);
-    a->setObjectName(text(item.name));
-    a->setIcon(style()->standardIcon(item.icon));
-    const QString title = text(item.hintTitle);
-    Ribbon::setHint(a, title.isEmpty() ? a->text() : title, text(item.hintText));
-    if (!item.shortcut.isEmpty()) {
-        a->setShortcut(item.shortcut);
-        a->setShortcutContext(Qt::WindowShortcut);
-    }
-    if (item.run) {
-        connect(a, &QAction::triggered, this, [this, run = item.run, typed = item.typed] { runCommand(run, typed); });
-    } else {
-        a->setEnabled(false); // its window is not part of the program yet
-    }
-    addAction(a); // shortcuts work with the menu closed
-    return a;
-}
-
-void TVedazFr::addItems(RibbonGroup *group, const QList<Item> &items)
-{
-    for (const Item &item : items) {
-        QAction *a = addItem(item);
-        if (item.size == Item::Large)
-            group->addLarge(a);
-        else if (item.size == Item::Small)
-            group->addSmall(a);
-    }
-}
-
-void TVedazFr::runCommand(const std::function<void()> &command, Item::Typed typed)
-{
-    if (typed == Item::Commit && !commitPending())
+    if (typed == WindowItem::Commit && !commitPending())
         return;
     m_prompter.run(this, command);
 }
@@ -83,15 +52,15 @@ void TVedazFr::buildRibbon()
     buildApplicationMenu();
 }
 
-QList<TVedazFr::Item> TVedazFr::lineItems()
+QList<WindowItem> TVedazFr::lineItems()
 {
     Table &t = *m_dm.CDSVedaz;
     return {
-        {u"actPaste", u"Вставить", u"из буфера обмена", nullptr, QStyle::SP_DialogApplyButton, Item::Large,
+        {u"actPaste", u"Вставить", u"из буфера обмена", nullptr, QStyle::SP_DialogApplyButton, WindowItem::Large,
          [this, &t] { LineCommands::paste(t, m_buffer); }},
-        {u"actCut", u"Вырезать", nullptr, nullptr, QStyle::SP_DialogDiscardButton, Item::Small,
+        {u"actCut", u"Вырезать", nullptr, nullptr, QStyle::SP_DialogDiscardButton, WindowItem::Small,
          [this, &t] { LineCommands::cut(t, m_buffer); }},
-        {u"actCopy", u"Копировать", nullptr, nullptr, QStyle::SP_FileDialogContentsView, Item::Small,
+        {u"actCopy", u"Копировать", nullptr, nullptr, QStyle::SP_FileDialogContentsView, WindowItem::Small,
          [this, &t] { LineCommands::copy(t, m_buffer); }},
     };
 }
@@ -99,27 +68,27 @@ QList<TVedazFr::Item> TVedazFr::lineItems()
 void TVedazFr::buildFileTab(int tab)
 {
     Table &t = *m_dm.CDSVedaz;
-    addItems(m_ribbon->addGroup(tab, u"Буфер"_s, u"Функции буфера обмена"_s,
+    m_items.addTo(m_ribbon->addGroup(tab, u"Буфер"_s, u"Функции буфера обмена"_s,
                                 u"Функции копирования, вырезания и вставки ... "_s),
              lineItems());
 
     RibbonGroup *g = m_ribbon->addGroup(tab, u"Редактирование"_s, u"Кнопки и инструменты для редактирования"_s);
-    addItems(g, {
-        {u"actAdd", u"Добавить", u"запись в конец базы", nullptr, QStyle::SP_FileIcon, Item::Large,
+    m_items.addTo(g, {
+        {u"actAdd", u"Добавить", u"запись в конец базы", nullptr, QStyle::SP_FileIcon, WindowItem::Large,
          [&t] { LineCommands::add(t); }},
-        {u"actInsert", u"Вставить", u"запись в указанное место", nullptr, QStyle::SP_FileDialogNewFolder, Item::Large,
+        {u"actInsert", u"Вставить", u"запись в указанное место", nullptr, QStyle::SP_FileDialogNewFolder, WindowItem::Large,
          [&t] { LineCommands::insert(t); }},
-        {u"actDelete", u"Удалить", u"выделенную запись", nullptr, QStyle::SP_TrashIcon, Item::Large,
+        {u"actDelete", u"Удалить", u"выделенную запись", nullptr, QStyle::SP_TrashIcon, WindowItem::Large,
          [&t] { LineCommands::remove(t); }},
-        {u"actMoveDown", nullptr, u"Перемещение", u"записи на одну позицию ниже", QStyle::SP_ArrowDown, Item::Small,
+        {u"actMoveDown", nullptr, u"Перемещение", u"записи на одну позицию ниже", QStyle::SP_ArrowDown, WindowItem::Small,
          [this, &t] { LineCommands::moveDown(t, m_buffer); }},
-        {u"actMoveUp", nullptr, u"Перемещение", u"записи на одну позицию выше", QStyle::SP_ArrowUp, Item::Small,
+        {u"actMoveUp", nullptr, u"Перемещение", u"записи на одну позицию выше", QStyle::SP_ArrowUp, WindowItem::Small,
          [this, &t] { LineCommands::moveUp(t, m_buffer); }},
         {u"actShowSearch", u"Показать", u"Показать панель быстрого поиска", nullptr,
-         QStyle::SP_FileDialogDetailedView, Item::Small, [this] { m_quickSearch->open(); }, Item::Keep},
+         QStyle::SP_FileDialogDetailedView, WindowItem::Small, [this] { m_quickSearch->open(); }, WindowItem::Keep},
     });
-    QAction *sort = addItem({u"actSort", u"Сортировка", u"Сортировка", u"по возрастанию",
-                             QStyle::SP_ToolBarVerticalExtensionButton, Item::Large, [this] { sortBy(u"Name"_s); }});
+    QAction *sort = m_items.add({u"actSort", u"Сортировка", u"Сортировка", u"по возрастанию",
+                             QStyle::SP_ToolBarVerticalExtensionButton, WindowItem::Large, [this] { sortBy(u"Name"_s); }});
     m_sortButton = g->addLarge(sort);
 
     g = m_ribbon->addGroup(tab, u"Блоки"_s);
@@ -127,44 +96,44 @@ void TVedazFr::buildFileTab(int tab)
     FiltEdit->setObjectName(u"FiltEdit"_s);
     FiltEdit->setFixedWidth(120);
     g->addWidget(FiltEdit);
-    addItems(g, {
+    m_items.addTo(g, {
         {u"actGroup", u"Группировка", u"Будет произведена выборка всех записей имеющих данное значение", nullptr,
-         QStyle::SP_FileDialogListView, Item::Small, [this, &t] { Grouping::regroup(t, filtr, FiltEdit->text()); }},
+         QStyle::SP_FileDialogListView, WindowItem::Small, [this, &t] { Grouping::regroup(t, filtr, FiltEdit->text()); }},
         {u"actUngroup", u"Отмена группировки", u"отменить действие групировки", nullptr, QStyle::SP_DialogResetButton,
-         Item::Small, [&t] { Grouping::lift(t); }},
-        {u"actBlocks", u"Блоки", nullptr, nullptr, QStyle::SP_DirIcon, Item::Large, {}},
+         WindowItem::Small, [&t] { Grouping::lift(t); }},
+        {u"actBlocks", u"Блоки", nullptr, nullptr, QStyle::SP_DirIcon, WindowItem::Large, {}},
     });
 
-    addItems(m_ribbon->addGroup(tab, u"Навигация"_s), {
-        {u"actLast", u"Переход", u"Переход", u"на последнюю запись", QStyle::SP_MediaSkipForward, Item::Small,
-         [&t] { t.last(); }, Item::Commit, QKeySequence(Qt::CTRL | Qt::Key_End)},
-        {u"actFirst", u"Переход ", u"Переход ", u"на первую запись", QStyle::SP_MediaSkipBackward, Item::Small,
-         [&t] { t.first(); }, Item::Commit, QKeySequence(Qt::CTRL | Qt::Key_Home)},
-        {u"actFind", u"Поиск", u"Расширенный", u"поиск", QStyle::SP_FileDialogContentsView, Item::Large,
-         [this] { showFind(); }, Item::Commit, QKeySequence::Find},
+    m_items.addTo(m_ribbon->addGroup(tab, u"Навигация"_s), {
+        {u"actLast", u"Переход", u"Переход", u"на последнюю запись", QStyle::SP_MediaSkipForward, WindowItem::Small,
+         [&t] { t.last(); }, WindowItem::Commit, QKeySequence(Qt::CTRL | Qt::Key_End)},
+        {u"actFirst", u"Переход ", u"Переход ", u"на первую запись", QStyle::SP_MediaSkipBackward, WindowItem::Small,
+         [&t] { t.first(); }, WindowItem::Commit, QKeySequence(Qt::CTRL | Qt::Key_Home)},
+        {u"actFind", u"Поиск", u"Расширенный", u"поиск", QStyle::SP_FileDialogContentsView, WindowItem::Large,
+         [this] { showFind(); }, WindowItem::Commit, QKeySequence::Find},
     });
-    addItem({u"actFindNext", u"Найти далее", nullptr, nullptr, QStyle::SP_FileDialogContentsView, Item::MenuOnly,
-             [this] { findNext(); }, Item::Commit, QKeySequence::FindNext});
+    m_items.add({u"actFindNext", u"Найти далее", nullptr, nullptr, QStyle::SP_FileDialogContentsView, WindowItem::MenuOnly,
+             [this] { findNext(); }, WindowItem::Commit, QKeySequence::FindNext});
 
-    addItems(m_ribbon->addGroup(tab, u"Импорт"_s, u"Загрузить данные из файла обмена миравела"_s), {
+    m_items.addTo(m_ribbon->addGroup(tab, u"Импорт"_s, u"Загрузить данные из файла обмена миравела"_s), {
         {u"actImport", u"Импорт Файла обмена", u"Импорт", u"Добавить из файла обмена Миравела", QStyle::SP_ArrowRight,
-         Item::Large, {}},
+         WindowItem::Large, {}},
     });
-    addItems(m_ribbon->addGroup(tab, u"Открыть базу спецификации"_s), {
-        {u"actBase", u"Открыть Базу Спец.", nullptr, nullptr, QStyle::SP_DriveHDIcon, Item::Large,
+    m_items.addTo(m_ribbon->addGroup(tab, u"Открыть базу спецификации"_s), {
+        {u"actBase", u"Открыть Базу Спец.", nullptr, nullptr, QStyle::SP_DriveHDIcon, WindowItem::Large,
          [this] { (new TUn_BaseFrm(m_dm, m_store, m_folders, m_prompter, this))->show(); }},
     });
-    addItems(m_ribbon->addGroup(tab, u"Инструменты"_s), {
-        {u"actCategories", u"Категории", nullptr, nullptr, QStyle::SP_DirOpenIcon, Item::Large, [this] {
+    m_items.addTo(m_ribbon->addGroup(tab, u"Инструменты"_s), {
+        {u"actCategories", u"Категории", nullptr, nullptr, QStyle::SP_DirOpenIcon, WindowItem::Large, [this] {
              if (auto *kateg = findChild<TUn_KategFrm *>())
                  kateg->showModal();
          }},
-        {u"actTemplates", u"Шаблоны", nullptr, nullptr, QStyle::SP_FileDialogStart, Item::Large, {}},
+        {u"actTemplates", u"Шаблоны", nullptr, nullptr, QStyle::SP_FileDialogStart, WindowItem::Large, {}},
     });
 
     g = m_ribbon->addGroup(tab, u"Стили"_s);
-    QAction *styleAct = addItem({u"actStyle", nullptr, u"Стили", u"изменение визуального стиля",
-                                 QStyle::SP_DesktopIcon, Item::Large, {}});
+    QAction *styleAct = m_items.add({u"actStyle", nullptr, u"Стили", u"изменение визуального стиля",
+                                 QStyle::SP_DesktopIcon, WindowItem::Large, {}});
     styleAct->setText(Styles::DesignedCaption);
     styleAct->setEnabled(true);
     m_styleButton = g->addLarge(styleAct);
@@ -190,10 +159,10 @@ void TVedazFr::buildFileTab(int tab)
 
 void TVedazFr::buildProfileGroup(RibbonGroup *g)
 {
-    addItems(g, {
+    m_items.addTo(g, {
         {u"actProfiles", u"Профили", u"Профиль",
          u"Здесь хранятся штампы пользователя, при формировании экспорта, автоматически экспортирует текущий профиль - штамп",
-         QStyle::SP_FileDialogInfoView, Item::Large, [this] { openProfiles(); }},
+         QStyle::SP_FileDialogInfoView, WindowItem::Large, [this] { openProfiles(); }},
     });
     auto *profBox = new QWidget;
     auto *pl = new QVBoxLayout(profBox);
@@ -231,22 +200,22 @@ void TVedazFr::buildExportTab(int tab)
 {
     const struct
     {
-        Item item;
+        WindowItem item;
         int format;
         const char16_t *statusTip;
     } exports[] = {
-        {{u"a4KnAct", u"А4-книжка", u"Экспорт ", u"в формат DWG А4 - Книжка", QStyle::SP_FileIcon, Item::Large,
+        {{u"a4KnAct", u"А4-книжка", u"Экспорт ", u"в формат DWG А4 - Книжка", QStyle::SP_FileIcon, WindowItem::Large,
           [this] { SaveToDxf(1); }}, 1, u"Передать в AutoCAD (лист А4 книжка)"},
-        {{u"a4AlAct", u"А4-альбом", u"Экспорт", u"в формат DWG А4 - альбом", QStyle::SP_FileIcon, Item::Large,
+        {{u"a4AlAct", u"А4-альбом", u"Экспорт", u"в формат DWG А4 - альбом", QStyle::SP_FileIcon, WindowItem::Large,
           [this] { SaveToDxf(0); }}, 0, u"Передать в AutoCAD (лист А4 альбом)"},
-        {{u"a3Act", u"А3 ", u"Экспорт", u"в формат DWG А3", QStyle::SP_FileIcon, Item::Large,
+        {{u"a3Act", u"А3 ", u"Экспорт", u"в формат DWG А3", QStyle::SP_FileIcon, WindowItem::Large,
           [this] { SaveToDxf(2); }}, 2, u"Передать в AutoCAD (лист А3)"},
         {{u"actPrint", u"Печать", u"Экспорт", u"более чем в десять форматов, печать ", QStyle::SP_DialogSaveButton,
-          Item::Large, {}}, -1, nullptr},
+          WindowItem::Large, {}}, -1, nullptr},
     };
     RibbonGroup *g = m_ribbon->addGroup(tab, u"Экспорт"_s);
     for (const auto &e : exports) {
-        QAction *a = addItem(e.item);
+        QAction *a = m_items.add(e.item);
         if (e.format >= 0)
             a->setData(e.format);
         a->setStatusTip(text(e.statusTip));
@@ -258,51 +227,51 @@ void TVedazFr::buildExportTab(int tab)
 void TVedazFr::buildQuickAccess()
 {
     Table &t = *m_dm.CDSVedaz;
-    const QList<Item> items = {
-        {u"actUndo", u"Отменить", u"отменить действие", nullptr, QStyle::SP_ArrowBack, Item::MenuOnly,
+    const QList<WindowItem> items = {
+        {u"actUndo", u"Отменить", u"отменить действие", nullptr, QStyle::SP_ArrowBack, WindowItem::MenuOnly,
          [this, &t] {
              // what is still being typed in a cell goes too
              DBGrid1->discardEditor();
              LineCommands::cancelEdit(t);
-         }, Item::Keep},
-        {u"actRedo", u"Вернуть", nullptr, nullptr, QStyle::SP_ArrowForward, Item::MenuOnly, {}},
-        {u"actQuickSave", u"Сохранение", nullptr, nullptr, QStyle::SP_DialogSaveButton, Item::MenuOnly,
-         [this] { quickSave(); }, Item::Commit, QKeySequence::Save},
-        {u"actExit", u"Выход", nullptr, nullptr, QStyle::SP_DialogCloseButton, Item::MenuOnly, [this] { close(); },
-         Item::Keep},
+         }, WindowItem::Keep},
+        {u"actRedo", u"Вернуть", nullptr, nullptr, QStyle::SP_ArrowForward, WindowItem::MenuOnly, {}},
+        {u"actQuickSave", u"Сохранение", nullptr, nullptr, QStyle::SP_DialogSaveButton, WindowItem::MenuOnly,
+         [this] { quickSave(); }, WindowItem::Commit, QKeySequence::Save},
+        {u"actExit", u"Выход", nullptr, nullptr, QStyle::SP_DialogCloseButton, WindowItem::MenuOnly, [this] { close(); },
+         WindowItem::Keep},
     };
-    for (const Item &item : items)
-        m_ribbon->addQuickAccess(addItem(item));
-    const QList<Item> placement = {
-        {u"actQuickAbove", u"Развернуть ", nullptr, nullptr, QStyle::SP_TitleBarShadeButton, Item::MenuOnly,
-         [this] { m_ribbon->setQuickAccessBelow(false); }, Item::Keep},
-        {u"actQuickBelow", u"Свернуть", nullptr, nullptr, QStyle::SP_TitleBarUnshadeButton, Item::MenuOnly,
-         [this] { m_ribbon->setQuickAccessBelow(true); }, Item::Keep},
+    for (const WindowItem &item : items)
+        m_ribbon->addQuickAccess(m_items.add(item));
+    const QList<WindowItem> placement = {
+        {u"actQuickAbove", u"Развернуть ", nullptr, nullptr, QStyle::SP_TitleBarShadeButton, WindowItem::MenuOnly,
+         [this] { m_ribbon->setQuickAccessBelow(false); }, WindowItem::Keep},
+        {u"actQuickBelow", u"Свернуть", nullptr, nullptr, QStyle::SP_TitleBarUnshadeButton, WindowItem::MenuOnly,
+         [this] { m_ribbon->setQuickAccessBelow(true); }, WindowItem::Keep},
     };
-    for (const Item &item : placement)
-        m_ribbon->quickAccessMenu()->addAction(addItem(item));
+    for (const WindowItem &item : placement)
+        m_ribbon->quickAccessMenu()->addAction(m_items.add(item));
 }
 
 void TVedazFr::buildApplicationMenu()
 {
-    const QList<Item> files = {
-        {u"actNew", u"&Новый", nullptr, nullptr, QStyle::SP_FileIcon, Item::MenuOnly, [this] { newDocument(); },
-         Item::Commit, QKeySequence::New},
-        {u"actOpen", u"&Открыть", nullptr, nullptr, QStyle::SP_DialogOpenButton, Item::MenuOnly,
-         [this] { openDocument(); }, Item::Commit, QKeySequence::Open},
-        {u"actSave", u"&Сохранить", nullptr, nullptr, QStyle::SP_DialogSaveButton, Item::MenuOnly,
+    const QList<WindowItem> files = {
+        {u"actNew", u"&Новый", nullptr, nullptr, QStyle::SP_FileIcon, WindowItem::MenuOnly, [this] { newDocument(); },
+         WindowItem::Commit, QKeySequence::New},
+        {u"actOpen", u"&Открыть", nullptr, nullptr, QStyle::SP_DialogOpenButton, WindowItem::MenuOnly,
+         [this] { openDocument(); }, WindowItem::Commit, QKeySequence::Open},
+        {u"actSave", u"&Сохранить", nullptr, nullptr, QStyle::SP_DialogSaveButton, WindowItem::MenuOnly,
          [this] { quickSave(); }},
-        {u"actSaveAs", u"&Сохранить как", nullptr, nullptr, QStyle::SP_DialogSaveButton, Item::MenuOnly,
-         [this] { saveAs(); }, Item::Commit, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)},
+        {u"actSaveAs", u"&Сохранить как", nullptr, nullptr, QStyle::SP_DialogSaveButton, WindowItem::MenuOnly,
+         [this] { saveAs(); }, WindowItem::Commit, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)},
     };
     QMenu *menu = m_ribbon->applicationMenu();
-    for (const Item &item : files)
-        menu->addAction(addItem(item));
+    for (const WindowItem &item : files)
+        menu->addAction(m_items.add(item));
     menu->addSeparator();
-    menu->addAction(addItem({u"actImportMenu", u"Импорт файла обмена", nullptr, nullptr, QStyle::SP_ArrowRight,
-                             Item::MenuOnly, {}}));
-    menu->addAction(addItem({u"actBaseMenu", u"База спецификации", nullptr, nullptr, QStyle::SP_DriveHDIcon,
-                             Item::MenuOnly,
+    menu->addAction(m_items.add({u"actImportMenu", u"Импорт файла обмена", nullptr, nullptr, QStyle::SP_ArrowRight,
+                             WindowItem::MenuOnly, {}}));
+    menu->addAction(m_items.add({u"actBaseMenu", u"База спецификации", nullptr, nullptr, QStyle::SP_DriveHDIcon,
+                             WindowItem::MenuOnly,
                              [this] { (new TUn_BaseFrm(m_dm, m_store, m_folders, m_prompter, this))->show(); }}));
     QMenu *exportMenu = menu->addMenu(u"Экспорт"_s);
     exportMenu->setObjectName(u"ExportMenu"_s);
@@ -310,7 +279,7 @@ void TVedazFr::buildApplicationMenu()
     exportMenu->addSection(u"Экспорт "_s);
     exportMenu->addActions(m_exportActions);
     menu->addSeparator();
-    menu->addAction(addItem({u"actExitMenu", u"Выход", nullptr, nullptr, QStyle::SP_DialogCloseButton, Item::MenuOnly,
-                             [this] { close(); }, Item::Keep}));
+    menu->addAction(m_items.add({u"actExitMenu", u"Выход", nullptr, nullptr, QStyle::SP_DialogCloseButton, WindowItem::MenuOnly,
+                             [this] { close(); }, WindowItem::Keep}));
     menu->addSeparator();
 }

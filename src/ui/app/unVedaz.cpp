@@ -13,6 +13,7 @@
 #include "widgets/Prompter.h"
 #include "widgets/QuickSearchBar.h"
 #include "widgets/Ribbon.h"
+#include "widgets/StatusLine.h"
 #include "widgets/TableModel.h"
 
 #include <QAction>
@@ -71,7 +72,8 @@ QList<GridColumn> vedazColumns()
 TVedazFr::TVedazFr(TDM &dm, SettingsStore &store, Folders &folders, Prompter &prompter, Desktop &desktop,
                    QWidget *parent)
     : QMainWindow(parent), m_dm(dm), m_store(store), m_folders(folders), m_prompter(prompter), m_desktop(desktop),
-      m_doc(*dm.CDSVedaz, store, folders)
+      m_doc(*dm.CDSVedaz, store, folders),
+      m_items(this, [this](const std::function<void()> &command, WindowItem::Typed typed) { runCommand(command, typed); })
 {
     setObjectName(u"VedazFr"_s);
     setWindowTitle(Title);
@@ -119,41 +121,19 @@ QAction *TVedazFr::action(const QString &objectName) const
 
 void TVedazFr::buildStatusBar()
 {
-    QStatusBar *bar = statusBar();
-    bar->setObjectName(u"StatusBar1"_s);
-    const QString texts[4] = {u"Запись №  "_s, u"Всего записей:  "_s, u"Изменений"_s, QString()};
-    for (int i = 0; i < 4; ++i) {
-        m_panels[i] = new QLabel(texts[i], bar);
-        m_panels[i]->setObjectName(u"StatusPanel%1"_s.arg(i));
-        m_panels[i]->setMinimumWidth(i == 3 ? 70 : 150);
-        if (i == 3) {
-            m_panels[i]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            bar->addPermanentWidget(m_panels[i]);
-        } else {
-            bar->addWidget(m_panels[i]);
-        }
-    }
-    auto *clock = new QTimer(this);
-    auto tick = [this] { m_panels[3]->setText(QTime::currentTime().toString(u"hh:mm:ss"_s)); };
-    connect(clock, &QTimer::timeout, this, tick);
-    clock->start(1000);
-    tick();
+    statusBar()->setObjectName(u"StatusBar1"_s);
+    m_status = new StatusLine(statusBar());
 }
 
 QString TVedazFr::statusText(int panel) const
 {
-    return m_panels[panel]->text();
+    return m_status->text(panel);
 }
 
 void TVedazFr::refreshStatus()
 {
     updateTitle();
-    const Table &t = *m_dm.CDSVedaz;
-    if (!t.isActive())
-        return;
-    m_panels[0]->setText(u"Запись № "_s + QString::number(t.recNo()));
-    m_panels[1]->setText(u"Всего записей:"_s + QString::number(t.recordCount()));
-    m_panels[2]->setText(u"Изменений:"_s + QString::number(t.changeCount()));
+    m_status->show(*m_dm.CDSVedaz);
 }
 
 // The document's name in the title, so a quick save's target is never a

@@ -3,6 +3,7 @@
 #include "document/CompletionList.h"
 #include "document/LineCommands.h"
 #include "document/VedazDocument.h"
+#include "widgets/WindowItems.h"
 
 #include <QColor>
 #include <QMainWindow>
@@ -21,6 +22,7 @@ class Folders;
 class Prompter;
 class QAction;
 class QLabel;
+class StatusLine;
 class QLineEdit;
 class QSpinBox;
 class QToolButton;
@@ -83,26 +85,8 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    // One command of the ribbon, the quick-access bar or the menu.
-    struct Item
-    {
-        enum Size { Large, Small, MenuOnly };
-        // Commit posts the typed text first; Keep runs on the line as it stands.
-        enum Typed { Commit, Keep };
-        const char16_t *name;
-        const char16_t *caption;
-        const char16_t *hintTitle; // the caption when empty
-        const char16_t *hintText;
-        QStyle::StandardPixmap icon;
-        Size size;
-        std::function<void()> run; // none: the command is not built yet
-        Typed typed = Commit;
-        QKeySequence shortcut = {};
-    };
-    QAction *addItem(const Item &item);
-    void addItems(RibbonGroup *group, const QList<Item> &items);
-    QList<Item> lineItems();
-    void runCommand(const std::function<void()> &command, Item::Typed typed);
+    QList<WindowItem> lineItems();
+    void runCommand(const std::function<void()> &command, WindowItem::Typed typed);
 
     void runCreationSteps();
     void Shapka();
@@ -137,7 +121,7 @@ private:
     VedazDocument m_doc;
     Ribbon *m_ribbon = nullptr;
     DataGrid *DBGrid1 = nullptr;
-    QLabel *m_panels[4] = {};
+    StatusLine *m_status = nullptr;
     QList<QSpinBox *> m_settingsFields;
     QToolButton *m_sortButton = nullptr;
     QToolButton *m_styleButton = nullptr;
@@ -148,6 +132,7 @@ private:
     QuickSearchBar *m_quickSearch = nullptr;
     FindDialog *m_find = nullptr;
     QLineEdit *FiltEdit = nullptr;
+    WindowItems m_items; // every command of the ribbon, the bars and the menu
     LineBuffer m_buffer;
     CompletionList m_completion;
     QList<QAction *> m_exportActions;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "WindowItems.h"
+#include "widgets/WindowItems.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -10,6 +10,7 @@ class FindDialog;
 class Folders;
 class Prompter;
 class QLabel;
+class StatusLine;
 class QLineEdit;
 class QToolButton;
 class QuickSearchBar;
@@ -72,7 +73,7 @@ private:
     FindDialog *m_find = nullptr;
     QLineEdit *FiltEdit = nullptr;
     QToolButton *m_sortButton = nullptr;
-    QLabel *m_panels[4] = {};
+    StatusLine *m_status = nullptr;
     QString filtr; // the grouping field: the field of the cell clicked last
     bool m_left = false; // has left the shared base table
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "WindowItems.h"
+#include "widgets/WindowItems.h"
 
 #include <QWidget>
 
