@@ -26,13 +26,11 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QLinearGradient>
-#include <QLabel>
 #include <QMenu>
 #include <QScreen>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QStyle>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 

@@ -19,11 +19,8 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QHeaderView>
-#include <QLabel>
 #include <QLineEdit>
 #include <QStatusBar>
-#include <QTime>
-#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
