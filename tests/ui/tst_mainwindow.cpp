@@ -83,6 +83,7 @@ private Q_SLOTS:
     void endingAsksEveryWindowFirst();
     void statusLineAfterOpenUnderGrouping();
     void columnsKeepTheirCaptionsReadable();
+    void sortedLinesStayPutAfterAnEdit();
     void exportWritesAndOpensTheDrawing();
 
 };
@@ -937,6 +938,38 @@ void TstMainWindow::columnsKeepTheirCaptionsReadable()
     m_store->writeInteger(Registry::GridKey + u"\\GridSpech"_s, u"Col0"_s, 12);
     start();
     QCOMPARE(w->grid()->columnWidth(0), 12);
+}
+
+// Under a sort, lines with equal names keep their order through a post and a
+// save, and the highlight stays on the line the user edited.
+void TstMainWindow::sortedLinesStayPutAfterAnEdit()
+{
+    start();
+    addLines({u"Клапан"_s, u"Кран"_s, u"Клапан"_s, u"Клапан"_s});
+    w->action(u"actSortBy1"_s)->trigger();
+    DataGrid *g = w->grid();
+    auto tips = [this] {
+        QStringList out;
+        for (int r = 0; r < doc->recordCount(); ++r)
+            out << doc->valueAt(r, doc->field(u"Tip")).toString();
+        return out;
+    };
+    for (int r = 0; r < 3; ++r) { // number the equal lines
+        doc->setRecNo(r + 1);
+        doc->edit();
+        doc->setValue(u"Tip", QString::number(r));
+        doc->post();
+    }
+    QCOMPARE(tips(), (QStringList{u"0"_s, u"1"_s, u"2"_s, QString()}));
+    QWidget *editor = typeIntoCell(g, 1, 3, u"код"_s);
+    QVERIFY(editor);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTRY_VERIFY(!g->isEditing());
+    w->quickSave();
+    QCOMPARE(tips(), (QStringList{u"0"_s, u"1"_s, u"2"_s, QString()}));
+    QCOMPARE(doc->currentRow(), 1);
+    QCOMPARE(g->currentIndex().row(), 1);
+    QCOMPARE(doc->text(u"Cod"), u"код"_s);
 }
 
 QTEST_MAIN(TstMainWindow)
