@@ -33,7 +33,7 @@ QString typeName(FieldType t)
 // costs no copy.
 bool fitsColumn(QStringView text, int width)
 {
-    if (text.size() > width)
+    if (width > 0 && text.size() > width)
         return false;
     for (const QChar c : text) {
         if (c.unicode() >= 0x80 && !Cp1251::canEncode(c.unicode()))
@@ -260,6 +260,9 @@ QVariant Table::convert(int field, const QVariant &value) const
         return {};
     switch (f.type) {
     case FieldType::String: {
+        // most texts fit as they are: keep them without a copy
+        if (isText && fitsColumn(text, f.width))
+            return value;
         const QString s = Cp1251::fit(value.toString(), f.width > 0 ? f.width : -1);
         return s.isEmpty() ? QVariant() : QVariant(s);
     }
