@@ -89,9 +89,16 @@ TShabl::TShabl(TDM &dm, SettingsStore &store, const Folders &folders, Prompter &
                 [this](const QString &message) { m_prompter.error(this, message); });
     }
     connect(DBGrid2, &DataGrid::cellClicked, this, &TShabl::refreshStatus);
+    for (auto signal : {&Table::currentChanged, &Table::reset})
+        connect(dm.CDShab, signal, this, &TShabl::refreshStatus);
     connect(CheckBox1, &QCheckBox::toggled, this, &TShabl::applyLink);
-    connect(dm.CDMainShab, &Table::currentChanged, this, &TShabl::applyLink);
-    connect(dm.CDMainShab, &Table::reset, this, &TShabl::applyLink);
+    // a closed window's box no longer counts
+    for (auto signal : {&Table::currentChanged, &Table::reset}) {
+        connect(dm.CDMainShab, signal, this, [this] {
+            if (isVisible())
+                applyLink();
+        });
+    }
     connect(dm.CDShab, &Table::rowChanged, this, [this] {
         TemplateCommands::numberTypedLine(*m_dm.CDMainShab, *m_dm.CDShab, CheckBox1->isChecked());
     });
@@ -168,6 +175,15 @@ bool TShabl::eventFilter(QObject *watched, QEvent *event)
             m_active = m_dm.CDShab;
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+// The windows share the lines' filter: the window the user turns to shows
+// them as its own box says.
+void TShabl::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        applyLink();
+    QMainWindow::changeEvent(event);
 }
 
 void TShabl::transfer()
