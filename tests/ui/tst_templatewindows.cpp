@@ -10,10 +10,8 @@
 
 #include <QAction>
 #include <QCheckBox>
-#include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
-#include <QToolButton>
 
 using namespace Qt::StringLiterals;
 
@@ -26,6 +24,8 @@ private Q_SLOTS:
     void cleanup();
     void templatesLayout();
     void twoTemplateWindowsWriteBackOnce();
+    void quickSave_data();
+    void quickSave();
     void transferInsertsTheTemplateInOrder();
     void commandsWaitForAClickedTable();
     void blockLayout();
@@ -165,6 +165,40 @@ void TstTemplateWindows::twoTemplateWindowsWriteBackOnce()
     };
     QVERIFY(read(own(TemplateStore::LinesFile), 1).contains(u"Из окна A"_s));
     QVERIFY(read(own(TemplateStore::ListFile), 1).contains(u"Из окна B"_s));
+}
+
+void TstTemplateWindows::quickSave_data()
+{
+    QTest::addColumn<bool>("folderThere");
+    QTest::newRow("written") << true;
+    QTest::newRow("folder missing") << false;
+}
+
+void TstTemplateWindows::quickSave()
+{
+    QFETCH(bool, folderThere);
+    ownFiles();
+    const size_t shipped = TableFile::read(own(TemplateStore::LinesFile)).rows.size();
+    start();
+    TShabl *t = newest<TShabl>(w, u"actTemplates"_s);
+    Table &lines = *m_app->dm().CDShab;
+    QTest::mouseClick(t->linesGrid()->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+    t->action(u"actAdd"_s)->trigger();
+    const QString before = lines.fileName();
+    const QString folder = folderThere ? m_dir->path() + u'/' : m_dir->filePath(u"missing/"_s);
+    m_store->writeString(Registry::ProgramKey, Registry::Path_BaseUser, folder);
+    t->action(u"actQuickSave"_s)->trigger();
+    if (folderThere) {
+        QVERIFY(m_prompter->errors().isEmpty());
+        QCOMPARE(lines.changeCount(), 0);
+        QCOMPARE(lines.fileName(), folder + TemplateStore::LinesFile);
+        QCOMPARE(TableFile::read(lines.fileName()).rows.size(), shipped + 1);
+    } else {
+        QCOMPARE(m_prompter->errors().size(), 1);
+        QVERIFY(m_prompter->errors().constFirst().contains(folder + TemplateStore::ListFile));
+        QCOMPARE(lines.changeCount(), 1);
+        QCOMPARE(lines.fileName(), before);
+    }
 }
 
 void TstTemplateWindows::transferInsertsTheTemplateInOrder()

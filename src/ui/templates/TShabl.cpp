@@ -16,9 +16,9 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QHBoxLayout>
+#include <QEvent>
 #include <QHeaderView>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QStatusBar>
 #include <QVBoxLayout>
 
