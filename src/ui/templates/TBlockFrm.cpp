@@ -184,7 +184,6 @@ bool TBlockFrm::eventFilter(QObject *watched, QEvent *event)
             event->ignore();
             return true;
         }
-        hide();
     }
     return QMainWindow::eventFilter(watched, event);
 }
