@@ -28,7 +28,7 @@ std::unique_ptr<Table> makeTable(const QString &name, const FieldList &fields)
     return t;
 }
 
-// Ten lines s1..s10 numbered 1..10; "g" in Prim on the lines given.
+// Lines s1..sN numbered 1..N; "g" in Prim on the lines given.
 std::unique_ptr<Table> spec(int lines, const QList<int> &grouped = {})
 {
     auto t = makeTable(u"CDSVedaz"_s, Schemas::vedaz());
