@@ -12,7 +12,7 @@ class ScriptedPrompter : public Prompter
 public:
     struct Shown
     {
-        QString kind; // question, error, open, save
+        QString kind; // question, warning, error, open, save
         QString caption;
         QString text;
         FileDialogRequest request;
@@ -25,6 +25,11 @@ public:
     Answer question(QWidget *, const QString &caption, const QString &text) override
     {
         shown.append({u"question"_qs, caption, text, {}});
+        return answers.isEmpty() ? Answer::Cancel : answers.dequeue();
+    }
+    Answer warning(QWidget *, const QString &text) override
+    {
+        shown.append({u"warning"_qs, {}, text, {}});
         return answers.isEmpty() ? Answer::Cancel : answers.dequeue();
     }
     void error(QWidget *, const QString &text) override { shown.append({u"error"_qs, {}, text, {}}); }

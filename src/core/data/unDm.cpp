@@ -26,7 +26,10 @@ TDM::TDM(QObject *parent)
       CDSBase(makeTable(u"CDSBase"_s, Schemas::base(), this)),
       CDSImp(makeTable(u"CDSImp"_s, Schemas::imp(), this)),
       CDBl(makeTable(u"CDBl"_s, Schemas::block(), this)),
-      baseSession(*CDSBase)
+      CDMainShab(makeTable(u"CDMainShab"_s, Schemas::mainShab(), this)),
+      CDShab(makeTable(u"CDShab"_s, Schemas::shabLines(), this)),
+      baseSession(*CDSBase),
+      templates(*CDMainShab, *CDShab)
 {
     setObjectName(u"DM"_s);
 }
@@ -36,7 +39,8 @@ TDM::~TDM() = default;
 void TDM::closeAll()
 {
     std::optional<RanvekoError> first;
-    for (Table *t : {CDSVedaz, CDSShtamp, CDSBase, CDSImp, CDBl}) {
+    templates.bindFilled();
+    for (Table *t : {CDSVedaz, CDSShtamp, CDSBase, CDSImp, CDBl, CDMainShab, CDShab}) {
         try {
             // what is still being typed reaches the file instead of being dropped
             if (t->isActive())

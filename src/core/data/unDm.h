@@ -2,6 +2,7 @@
 
 #include "Table.h"
 #include "base/BaseSession.h"
+#include "templates/TemplateStore.h"
 
 #include <QObject>
 
@@ -24,6 +25,10 @@ public:
     Table *const CDSBase;
     Table *const CDSImp;
     Table *const CDBl;
+    Table *const CDMainShab;
+    Table *const CDShab;
     // The base windows that share CDSBase.
     BaseSession baseSession;
+    // The template list and lines that every templates window shows.
+    TemplateStore templates;
 };

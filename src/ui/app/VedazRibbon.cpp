@@ -5,6 +5,8 @@
 #include "data/unDm.h"
 #include "document/Grouping.h"
 #include "shell/Styles.h"
+#include "templates/TBlockFrm.h"
+#include "templates/TShabl.h"
 #include "widgets/DataGrid.h"
 #include "widgets/Prompter.h"
 #include "widgets/QuickSearchBar.h"
@@ -101,7 +103,9 @@ void TVedazFr::buildFileTab(int tab)
          QStyle::SP_FileDialogListView, WindowItem::Small, [this, &t] { Grouping::regroup(t, filtr, FiltEdit->text()); }},
         {u"actUngroup", u"Отмена группировки", u"отменить действие групировки", nullptr, QStyle::SP_DialogResetButton,
          WindowItem::Small, [&t] { Grouping::lift(t); }},
-        {u"actBlocks", u"Блоки", nullptr, nullptr, QStyle::SP_DirIcon, WindowItem::Large, {}},
+        {u"actBlocks", u"Блоки", nullptr, nullptr, QStyle::SP_DirIcon, WindowItem::Large, [this] {
+             TBlockFrm::cutInto(m_dm, m_store, m_prompter, this, this, BlockCommands::Source::Specification);
+         }},
     });
 
     m_items.addTo(m_ribbon->addGroup(tab, u"Навигация"_s), {
@@ -128,7 +132,8 @@ void TVedazFr::buildFileTab(int tab)
              if (auto *kateg = findChild<TUn_KategFrm *>())
                  kateg->showModal();
          }},
-        {u"actTemplates", u"Шаблоны", nullptr, nullptr, QStyle::SP_FileDialogStart, WindowItem::Large, {}},
+        {u"actTemplates", u"Шаблоны", nullptr, nullptr, QStyle::SP_FileDialogStart, WindowItem::Large,
+         [this] { (new TShabl(m_dm, m_store, m_folders, m_prompter, this))->show(); }},
     });
 
     g = m_ribbon->addGroup(tab, u"Стили"_s);

@@ -1,8 +1,10 @@
 #include "Un_Base.h"
 
+#include "app/unVedaz.h"
 #include "base/BaseCommands.h"
 #include "data/unDm.h"
 #include "document/Grouping.h"
+#include "templates/TBlockFrm.h"
 #include "widgets/DataGrid.h"
 #include "widgets/Prompter.h"
 #include "widgets/QuickSearchBar.h"
@@ -47,7 +49,9 @@ void TUn_BaseFrm::buildRibbon()
     m_items.addTo(g, {
         {u"actGroup", nullptr, u"Группировка", nullptr, QStyle::SP_FileDialogListView, WindowItem::Small,
          [this, &t] { Grouping::apply(t, filtr, FiltEdit->text()); }},
-        {u"actBlocks", nullptr, u"Блоки", nullptr, QStyle::SP_DirIcon, WindowItem::Small, {}},
+        {u"actBlocks", nullptr, u"Блоки", nullptr, QStyle::SP_DirIcon, WindowItem::Small, [this] {
+             TBlockFrm::cutInto(m_dm, m_store, m_prompter, this, m_main.data(), BlockCommands::Source::Base);
+         }},
         {u"actUngroup", nullptr, u"Отмена группировки", nullptr, QStyle::SP_DialogResetButton, WindowItem::Small,
          [&t] { Grouping::lift(t); }},
     });

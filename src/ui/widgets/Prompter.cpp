@@ -51,6 +51,12 @@ Prompter::Answer DialogPrompter::question(QWidget *parent, const QString &captio
     return b == QMessageBox::Yes ? Answer::Yes : b == QMessageBox::No ? Answer::No : Answer::Cancel;
 }
 
+Prompter::Answer DialogPrompter::warning(QWidget *parent, const QString &text)
+{
+    const auto b = QMessageBox::warning(parent, m_title, text, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok);
+    return b == QMessageBox::Ok ? Answer::Ok : Answer::Cancel;
+}
+
 void DialogPrompter::error(QWidget *parent, const QString &text)
 {
     QMessageBox::critical(parent, m_title, text);

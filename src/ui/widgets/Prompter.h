@@ -28,6 +28,8 @@ public:
     virtual ~Prompter() = default;
     // Yes / No / Cancel with the question icon.
     virtual Answer question(QWidget *parent, const QString &caption, const QString &text) = 0;
+    // A warning with OK / Cancel, captioned with the application title.
+    virtual Answer warning(QWidget *parent, const QString &text) = 0;
     // The error box, captioned with the application title.
     virtual void error(QWidget *parent, const QString &text) = 0;
     // A plain notice with an OK button, captioned with the application title.
@@ -52,6 +54,7 @@ public:
     explicit DialogPrompter(QString title) : m_title(std::move(title)) {}
 
     Answer question(QWidget *parent, const QString &caption, const QString &text) override;
+    Answer warning(QWidget *parent, const QString &text) override;
     void error(QWidget *parent, const QString &text) override;
     void notice(QWidget *parent, const QString &text) override;
     QString openFileName(QWidget *parent, const FileDialogRequest &request) override;

@@ -1,0 +1,134 @@
+#include "BlockCommands.h"
+
+#include "common/Error.h"
+#include "data/Table.h"
+#include "document/Grouping.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const char16_t *const kLine[8] = {u"Name", u"Tip", u"Cod", u"Zavod", u"EdIzm", u"Kolvo", u"MassaEd", u"Prim"};
+
+void checkOpen(const Table &t)
+{
+    if (!t.isActive())
+        throw RanvekoError(u"Cannot perform this operation on a closed dataset"_s);
+}
+
+// The category first, then the eight values of a line.
+QList<QVariant> read(const Table &t, bool withCategory)
+{
+    QList<QVariant> values;
+    values << (withCategory ? t.value(u"Kategoria") : QVariant(QString()));
+    for (const char16_t *f : kLine)
+        values << t.value(f);
+    return values;
+}
+
+void putBefore(Table &t, const QList<QVariant> &values, bool withCategory)
+{
+    if (t.isEmpty())
+        t.append();
+    else
+        t.insert();
+    try {
+        if (withCategory)
+            t.setValue(u"Kategoria", values.at(0));
+        for (int i = 0; i < 8; ++i)
+            t.setValue(kLine[i], values.at(i + 1));
+        t.post();
+    } catch (...) {
+        t.cancel();
+        throw;
+    }
+}
+
+} // namespace
+
+namespace BlockCommands {
+
+int cut(Table &source, Source kind, Table &CDBl)
+{
+    checkOpen(source);
+    checkOpen(CDBl);
+    source.checkBrowseMode();
+    CDBl.checkBrowseMode();
+    const bool fromBase = kind == Source::Base;
+    int moved = 0;
+    if (!source.isEmpty()) {
+        const int rows = source.recordCount();
+        for (; moved < rows && !source.isEmpty(); ++moved) {
+            source.first();
+            const QList<QVariant> values = read(source, fromBase);
+            putBefore(CDBl, values, true);
+            source.remove();
+        }
+    }
+    Grouping::lift(source);
+    return moved;
+}
+
+int exportTo(Table &CDBl, Table &target, Source kind)
+{
+    checkOpen(CDBl);
+    checkOpen(target);
+    CDBl.checkBrowseMode();
+    target.checkBrowseMode();
+    const bool toBase = kind == Source::Base;
+    int moved = 0;
+    while (!CDBl.isEmpty()) {
+        CDBl.first();
+        putBefore(target, read(CDBl, true), toBase);
+        CDBl.remove();
+        ++moved;
+    }
+    return moved;
+}
+
+void copyLine(const Table &CDBl, Kept &kept)
+{
+    checkOpen(CDBl);
+    if (!CDBl.isEmpty())
+        kept = read(CDBl, false);
+}
+
+void cutLine(Table &CDBl, Kept &kept)
+{
+    checkOpen(CDBl);
+    CDBl.checkBrowseMode();
+    if (CDBl.isEmpty())
+        return;
+    kept = read(CDBl, false);
+    CDBl.remove();
+}
+
+void pasteLine(Table &CDBl, const Kept &kept)
+{
+    checkOpen(CDBl);
+    CDBl.checkBrowseMode();
+    CDBl.insert();
+    try {
+        for (int i = 0; i < 8 && i + 1 < kept.size(); ++i)
+            CDBl.setValue(kLine[i], kept.at(i + 1));
+        CDBl.post();
+    } catch (...) {
+        CDBl.cancel();
+        throw;
+    }
+}
+
+void discard(Table &CDBl)
+{
+    if (!CDBl.isActive())
+        return;
+    CDBl.cancel();
+    CDBl.setFiltered(false);
+    while (!CDBl.isEmpty()) {
+        CDBl.first();
+        CDBl.remove();
+    }
+    CDBl.mergeChangeLog();
+}
+
+} // namespace BlockCommands

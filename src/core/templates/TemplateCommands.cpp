@@ -1,0 +1,99 @@
+#include "TemplateCommands.h"
+
+#include "base/BaseCommands.h"
+#include "data/Table.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString currentNumber(const Table &CDMainShab)
+{
+    return CDMainShab.isActive() && !CDMainShab.isEmpty() ? CDMainShab.text(u"Otm") : QString();
+}
+
+void number(const Table &CDMainShab, Table &CDShab, bool link)
+{
+    if (link)
+        CDShab.setValue(u"Otm", currentNumber(CDMainShab));
+}
+
+} // namespace
+
+namespace TemplateCommands {
+
+void applyLink(const Table &CDMainShab, Table &CDShab, bool link)
+{
+    if (!CDShab.isActive())
+        return;
+    CDShab.checkBrowseMode();
+    if (CDShab.sortField() != u"Otm")
+        CDShab.setSortField(u"Otm"_s);
+    if (link) {
+        QString n = currentNumber(CDMainShab);
+        CDShab.setFilterText(u"Otm = '"_s + n.replace(u'\'', u"''"_s) + u'\'');
+    }
+    CDShab.setFiltered(link);
+}
+
+void addLine(const Table &CDMainShab, Table &CDShab, bool link)
+{
+    CDShab.append();
+    number(CDMainShab, CDShab, link);
+    CDShab.post();
+}
+
+void insertLine(Table &CDShab)
+{
+    CDShab.insert();
+}
+
+void numberTypedLine(const Table &CDMainShab, Table &CDShab, bool link)
+{
+    if (link && CDShab.state() == Table::State::Insert && CDShab.isModified() && CDShab.text(u"Otm").isEmpty())
+        number(CDMainShab, CDShab, link);
+}
+
+int transfer(Table &CDShab, Table &CDSVedaz)
+{
+    if (!CDSVedaz.isActive() || !CDShab.isActive())
+        return 0;
+    CDShab.checkBrowseMode();
+    CDSVedaz.checkBrowseMode();
+    const struct { const char16_t *from; const char16_t *to; } copied[8] = {
+        {u"Name", u"Name"},   {u"Tip", u"Tip"},     {u"Kod", u"Cod"},     {u"Zavod", u"Zavod"},
+        {u"EdIzm", u"EdIzm"}, {u"Kolvo", u"Kolvo"}, {u"Massa", u"MassaEd"}, {u"Prim", u"Prim"}};
+    int from[8];
+    int to[8];
+    for (int i = 0; i < 8; ++i) {
+        from[i] = CDShab.field(copied[i].from);
+        to[i] = CDSVedaz.field(copied[i].to);
+    }
+    const int nrec = CDSVedaz.field(u"NRec");
+    const bool atEnd = CDSVedaz.isEmpty();
+    int n = BaseCommands::firstAppendedNumber(CDSVedaz);
+    const int rows = CDShab.recordCount();
+    for (int row = 0; row < rows; ++row) {
+        const int shown = CDSVedaz.recordCount();
+        if (atEnd)
+            CDSVedaz.append();
+        else
+            CDSVedaz.insert();
+        try {
+            CDSVedaz.setValue(nrec, n++);
+            for (int i = 0; i < 8; ++i)
+                CDSVedaz.setValue(to[i], CDShab.valueAt(row, from[i]));
+            CDSVedaz.post();
+        } catch (...) {
+            CDSVedaz.cancel();
+            throw;
+        }
+        // the next line goes after this one, before the line that was current;
+        // a line the grouping hides has already left the cursor on that line
+        if (!atEnd && row + 1 < rows && CDSVedaz.recordCount() > shown)
+            CDSVedaz.next();
+    }
+    return rows;
+}
+
+} // namespace TemplateCommands

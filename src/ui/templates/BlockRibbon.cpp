@@ -1,0 +1,105 @@
+#include "TBlockFrm.h"
+
+#include "base/BaseCommands.h"
+#include "data/unDm.h"
+#include "widgets/DataGrid.h"
+#include "widgets/QuickSearchBar.h"
+#include "widgets/Ribbon.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QToolButton>
+
+using namespace Qt::StringLiterals;
+
+// The block window's ribbon and quick-access bar, built from tables of items
+// in the order the user sees them.
+
+void TBlockFrm::buildRibbon()
+{
+    Table &t = *m_dm.CDBl;
+    const int tab = m_ribbon->addTab(u"Файл"_s);
+    m_items.addTo(m_ribbon->addGroup(tab, u"Перенос в спецификацию"_s), {
+        {u"actExport", u"Экспорт", u"Экспорт", u"блока перед текущей записью", QStyle::SP_ArrowLeft, WindowItem::Large,
+         [this] { exportBlock(); }},
+    });
+    m_items.addTo(m_ribbon->addGroup(tab, u"Буфер"_s), {
+        {u"actPaste", nullptr, u"Вставить", nullptr, QStyle::SP_DialogOpenButton, WindowItem::Large,
+         [this, &t] { BlockCommands::pasteLine(t, m_kept); }},
+        {u"actCut", nullptr, u"Вырезать", nullptr, QStyle::SP_DialogDiscardButton, WindowItem::Small,
+         [this, &t] { BlockCommands::cutLine(t, m_kept); }},
+        {u"actCopy", nullptr, u"Копировать", nullptr, QStyle::SP_FileDialogDetailedView, WindowItem::Small,
+         [this, &t] { BlockCommands::copyLine(t, m_kept); }},
+    });
+    RibbonGroup *g = m_ribbon->addGroup(tab, u"Навигация"_s);
+    m_items.addTo(g, {
+        {u"actAdd", u"Добавить", u"Добавить", u"запись в конец блока", QStyle::SP_FileIcon, WindowItem::Large,
+         [&t] { BaseCommands::add(t); }},
+        {u"actInsert", u"Вставить", u"Вставить", u"новую запись перед текущей", QStyle::SP_FileDialogNewFolder,
+         WindowItem::Large, [&t] { t.insert(); }},
+        {u"actDelete", u"Удалить", u"Удалить", u"текущую запись", QStyle::SP_TrashIcon, WindowItem::Large, [&t] {
+             if (!t.isEmpty())
+                 t.remove();
+         }},
+        {u"actShowSearch", u"Показать", u"Показать панель быстрого поиска", nullptr,
+         QStyle::SP_FileDialogDetailedView, WindowItem::Small, [this] { m_quickSearch->open(); }, WindowItem::Keep},
+        {u"actFirst", nullptr, u"на первую запись", nullptr, QStyle::SP_MediaSkipBackward, WindowItem::Small,
+         [&t] { t.first(); }, WindowItem::Commit, QKeySequence(Qt::CTRL | Qt::Key_Home)},
+        {u"actLast", nullptr, u"на последнюю запись", nullptr, QStyle::SP_MediaSkipForward, WindowItem::Small,
+         [&t] { t.last(); }, WindowItem::Commit, QKeySequence(Qt::CTRL | Qt::Key_End)},
+        {u"actFind", u"Поиск", u"Расширенный", u"поиск", QStyle::SP_FileDialogContentsView, WindowItem::Large,
+         [this] { showFind(); }, WindowItem::Commit, QKeySequence::Find},
+    });
+    m_sortButton = g->addLarge(m_items.add({u"actSort", u"Сортировка", u"Сортировка", u"по наименованию",
+                                            QStyle::SP_ToolBarVerticalExtensionButton, WindowItem::Large,
+                                            [&t] { t.setSortField(u"Name"_s); }}));
+    buildSortMenu();
+    m_items.addTo(m_ribbon->addGroup(tab, u"Перемещение"_s), {
+        {u"actMoveUp", nullptr, u"Перемещение", u"записи на одну позицию выше", QStyle::SP_ArrowUp,
+         WindowItem::Small, [&t] { BaseCommands::moveUp(t); }},
+        {u"actMoveDown", nullptr, u"Перемещение", u"записи на одну позицию ниже", QStyle::SP_ArrowDown,
+         WindowItem::Small, [&t] { BaseCommands::moveDown(t); }},
+    });
+    buildQuickAccess();
+}
+
+void TBlockFrm::buildSortMenu()
+{
+    auto *menu = new QMenu(m_sortButton);
+    menu->setObjectName(u"SortMenu"_s);
+    const struct { const char16_t *caption; const char16_t *field; } fields[8] = {
+        {u"\"Наименование\"", u"Name"},         {u"\"Тип\" ", u"Tip"},          {u"\"Код оборудования\"", u"Cod"},
+        {u"\"Завод изготовитель\"", u"Zavod"}, {u"\"Ед. Измерения\"", u"EdIzm"}, {u"\"Кол-во\"", u"Kolvo"},
+        {u"\"Масса\"", u"MassaEd"},             {u"\"Примечание\"", u"Prim"}};
+    Table &t = *m_dm.CDBl;
+    for (int i = 0; i < 8; ++i) {
+        QAction *a = menu->addAction(u"Сортировка по полю "_s + QString::fromUtf16(fields[i].caption));
+        a->setObjectName(u"actSortBy%1"_s.arg(i));
+        const QString field = QString::fromUtf16(fields[i].field);
+        connect(a, &QAction::triggered, this,
+                [this, &t, field] { runCommand([&t, field] { t.setSortField(field); }, WindowItem::Commit); });
+    }
+    m_sortButton->setMenu(menu);
+    m_sortButton->setPopupMode(QToolButton::MenuButtonPopup);
+}
+
+void TBlockFrm::buildQuickAccess()
+{
+    Table &t = *m_dm.CDBl;
+    QAction *undo = m_items.add({u"actUndo", nullptr, u"Отменить", nullptr, QStyle::SP_ArrowBack, WindowItem::MenuOnly,
+                                 [this, &t] {
+                                     m_grid->discardEditor();
+                                     if (t.isActive())
+                                         t.cancel();
+                                 },
+                                 WindowItem::Keep});
+    m_ribbon->addQuickAccess(undo);
+    QAction *redo = m_items.add(
+        {u"actRedo", nullptr, u"Вернуть", nullptr, QStyle::SP_ArrowForward, WindowItem::MenuOnly, {}, WindowItem::Keep});
+    redo->setEnabled(false);
+    m_ribbon->addQuickAccess(redo);
+    m_ribbon->addQuickAccess(m_items.add({u"actExit", nullptr, u"Выход", nullptr, QStyle::SP_DialogCloseButton,
+                                          WindowItem::MenuOnly, [this] { close(); }, WindowItem::Keep}));
+    m_ribbon->applicationButton()->setToolTip(u"Выход"_s);
+    m_ribbon->applicationMenu()->addAction(action(u"actExit"_s));
+}

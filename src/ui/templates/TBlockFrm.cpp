@@ -1,0 +1,189 @@
+#include "TBlockFrm.h"
+
+#include "app/unVedaz.h"
+#include "base/Un_Base.h"
+#include "base/Un_Kateg.h"
+#include "data/unDm.h"
+#include "widgets/DataGrid.h"
+#include "widgets/FindDialog.h"
+#include "widgets/Prompter.h"
+#include "widgets/QuickSearchBar.h"
+#include "widgets/Ribbon.h"
+#include "widgets/StatusLine.h"
+#include "widgets/TableModel.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QHeaderView>
+#include <QStatusBar>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+TBlockFrm::TBlockFrm(TDM &dm, SettingsStore &store, Prompter &prompter, QWidget *owner, TVedazFr *main)
+    : QMainWindow(owner, Qt::Window | Qt::WindowStaysOnTopHint), m_dm(dm), m_store(store), m_prompter(prompter),
+      m_main(main), m_items(this, [this](const std::function<void()> &command, WindowItem::Typed typed) {
+          runCommand(command, typed);
+      })
+{
+    setObjectName(u"BlockFrm"_s);
+    setWindowTitle(u"Блоки спецификации"_s);
+    resize(1100, 520);
+
+    auto *central = new QWidget(this);
+    auto *layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_ribbon = new Ribbon(u"Блоки спецификации"_s, central);
+    layout->addWidget(m_ribbon);
+    const QList<GridColumn> columns = {
+        {u"Otm"_s, QString(), Qt::AlignCenter, 24, 0, false, GridColumn::Editor::Check},
+        {u"Kategoria"_s, u"Категории"_s, Qt::AlignLeft, 120, 50, false, GridColumn::Editor::List,
+         [this] { return categoryNames(); }},
+        {u"Name"_s, u"Наименование"_s, Qt::AlignLeft, 250, 200, false},
+        {u"Tip"_s, u"Тип, марка"_s, Qt::AlignLeft, 120, 100, false},
+        {u"Cod"_s, u"Код оборудования"_s, Qt::AlignLeft, 110, 30, false},
+        {u"Zavod"_s, u"Завод изготовитель"_s, Qt::AlignLeft, 120, 100, false},
+        {u"EdIzm"_s, u"Ед. измерения"_s, Qt::AlignLeft, 70, 10, false},
+        {u"Kolvo"_s, u"Количество"_s, Qt::AlignLeft, 70, 20, false},
+        {u"MassaEd"_s, u"Масса ед. кг"_s, Qt::AlignLeft, 70, 20, false},
+        {u"Prim"_s, u"Примечания"_s, Qt::AlignLeft, 100, 100, false, GridColumn::Editor::Combo,
+         [] { return QStringList{u"Стояки"_s, u"Магистрали"_s}; }},
+    };
+    m_grid = new DataGrid(*dm.CDBl, columns, u"GridBlock"_s, central);
+    m_grid->setObjectName(u"BlockGrid"_s);
+    m_grid->setHeaderSorting(true);
+    m_grid->horizontalHeader()->setDefaultAlignment(Qt::Alignment(Qt::AlignCenter | Qt::TextWordWrap));
+    layout->addWidget(m_grid, 1);
+    m_quickSearch = new QuickSearchBar(m_grid, central);
+    layout->addWidget(m_quickSearch);
+    setCentralWidget(central);
+    statusBar()->setObjectName(u"StatusBarBlock"_s);
+    m_status = new StatusLine(statusBar());
+    buildRibbon();
+
+    connect(m_grid->tableModel(), &TableModel::editFailed, this,
+            [this](const QString &message) { m_prompter.error(this, message); });
+    connect(m_grid, &DataGrid::cellClicked, this, &TBlockFrm::refreshStatus);
+    for (auto signal : {&Table::currentChanged, &Table::reset, &Table::stateChanged})
+        connect(dm.CDBl, signal, this, &TBlockFrm::refreshStatus);
+    // the owner, and the program, do not end over lines still in the block
+    if (owner)
+        owner->installEventFilter(this);
+    if (main && main != owner)
+        main->installEventFilter(this);
+    m_prompter.run(this, [this] { m_grid->restoreWidths(m_store); });
+    refreshStatus();
+}
+
+TBlockFrm::~TBlockFrm()
+{
+    m_prompter.run(this, [this] { m_grid->saveWidths(m_store); });
+}
+
+TBlockFrm *TBlockFrm::cutInto(TDM &dm, SettingsStore &store, Prompter &prompter, QWidget *owner, TVedazFr *main,
+                              BlockCommands::Source source)
+{
+    auto *w = new TBlockFrm(dm, store, prompter, owner, main);
+    w->show();
+    Table &from = source == BlockCommands::Source::Base ? *dm.CDSBase : *dm.CDSVedaz;
+    BlockCommands::cut(from, source, *dm.CDBl);
+    return w;
+}
+
+QAction *TBlockFrm::action(const QString &objectName) const
+{
+    return findChild<QAction *>(objectName);
+}
+
+QString TBlockFrm::statusText(int panel) const
+{
+    return m_status->text(panel);
+}
+
+void TBlockFrm::refreshStatus()
+{
+    m_status->show(*m_dm.CDBl);
+}
+
+void TBlockFrm::runCommand(const std::function<void()> &command, WindowItem::Typed typed)
+{
+    if (typed == WindowItem::Commit && !commitPending())
+        return;
+    m_prompter.run(this, command);
+}
+
+bool TBlockFrm::commitPending()
+{
+    m_grid->commitEditor();
+    Table &t = *m_dm.CDBl;
+    return m_prompter.run(this, [&t] {
+        if (t.isActive())
+            t.checkBrowseMode();
+    });
+}
+
+QStringList TBlockFrm::categoryNames() const
+{
+    const auto *kateg = m_main ? m_main->findChild<TUn_KategFrm *>() : nullptr;
+    return kateg ? kateg->names() : QStringList();
+}
+
+void TBlockFrm::showFind()
+{
+    if (!m_find)
+        m_find = new FindDialog(m_prompter, this);
+    m_find->attach(m_grid);
+    m_find->show();
+    m_find->raise();
+}
+
+// While a base window is shown the block goes into the base, else into the
+// specification; what is typed there goes in first.
+void TBlockFrm::exportBlock()
+{
+    const bool toBase = m_dm.baseSession.BaseShow();
+    if (toBase && m_main) {
+        for (TUn_BaseFrm *base : m_main->findChildren<TUn_BaseFrm *>()) {
+            if (!base->commitPending())
+                return;
+        }
+    } else if (!toBase && m_main && !m_main->commitPending()) {
+        return;
+    }
+    BlockCommands::exportTo(*m_dm.CDBl, toBase ? *m_dm.CDSBase : *m_dm.CDSVedaz,
+                            toBase ? BlockCommands::Source::Base : BlockCommands::Source::Specification);
+    close();
+}
+
+bool TBlockFrm::mayLoseLines()
+{
+    Table &t = *m_dm.CDBl;
+    if (!t.isActive() || t.isEmpty())
+        return true;
+    if (m_prompter.warning(this, u"Вы потеряете данные в блоке, закрыть?"_s) != Prompter::Answer::Ok)
+        return false;
+    BlockCommands::discard(t);
+    return true;
+}
+
+void TBlockFrm::closeEvent(QCloseEvent *event)
+{
+    if (!commitPending() || !mayLoseLines()) {
+        event->ignore();
+        return;
+    }
+    m_prompter.run(this, [this] { BlockCommands::discard(*m_dm.CDBl); });
+    event->accept();
+}
+
+bool TBlockFrm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Close) {
+        if (!commitPending() || !mayLoseLines()) {
+            event->ignore();
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}

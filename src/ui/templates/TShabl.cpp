@@ -1,0 +1,262 @@
+#include "TShabl.h"
+
+#include "app/unVedaz.h"
+#include "base/BaseCommands.h"
+#include "data/unDm.h"
+#include "templates/TemplateCommands.h"
+#include "widgets/DataGrid.h"
+#include "widgets/FindDialog.h"
+#include "widgets/Notification.h"
+#include "widgets/Prompter.h"
+#include "widgets/QuickSearchBar.h"
+#include "widgets/Ribbon.h"
+#include "widgets/StatusLine.h"
+#include "widgets/TableModel.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QEvent>
+#include <QHeaderView>
+#include <QMenu>
+#include <QStatusBar>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+TShabl::TShabl(TDM &dm, SettingsStore &store, const Folders &folders, Prompter &prompter, TVedazFr *main)
+    : QMainWindow(main, Qt::Window | Qt::WindowStaysOnTopHint), m_dm(dm), m_store(store), m_folders(folders),
+      m_prompter(prompter), m_main(main), m_items(this, [this](const std::function<void()> &command,
+                                                                WindowItem::Typed typed) { runCommand(command, typed); })
+{
+    setObjectName(u"Shabl"_s);
+    setWindowTitle(u"Шаблоны"_s);
+    resize(1100, 560);
+    // what another templates window is typing reaches the shared tables first
+    if (main) {
+        for (TShabl *other : main->findChildren<TShabl *>()) {
+            if (other != this)
+                other->commitPending();
+        }
+    }
+    for (const QString &message : m_dm.templates.load(m_folders))
+        m_prompter.error(this, message);
+
+    auto *central = new QWidget(this);
+    auto *layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    CheckBox1 = new QCheckBox(u"CheckBox1"_s, central);
+    CheckBox1->setObjectName(u"CheckBox1"_s);
+    CheckBox1->setChecked(true);
+    layout->addWidget(CheckBox1);
+    m_ribbon = new Ribbon(u"Шаблоны "_s, central);
+    layout->addWidget(m_ribbon);
+
+    auto *grids = new QHBoxLayout;
+    grids->setSpacing(2);
+    DBGrid1 = new DataGrid(*dm.CDMainShab,
+                           {{u"Otm"_s, u"№"_s, Qt::AlignLeft, 30, 20, false},
+                            {u"Name"_s, u"Наименование"_s, Qt::AlignLeft, 174, 200, false}},
+                           u"GridShab1"_s, central);
+    DBGrid1->setObjectName(u"DBGrid1"_s);
+    DBGrid1->setFixedWidth(230);
+    grids->addWidget(DBGrid1);
+    DBGrid2 = new DataGrid(*dm.CDShab,
+                           {{u"Name"_s, u"Наименование"_s, Qt::AlignLeft, 250, 150, false},
+                            {u"Tip"_s, u"Тип,марка"_s, Qt::AlignLeft, 110, 100, false},
+                            {u"Kod"_s, u"Код оборудования"_s, Qt::AlignLeft, 110, 100, false},
+                            {u"Zavod"_s, u"Завод изготовитель"_s, Qt::AlignLeft, 110, 100, false},
+                            {u"EdIzm"_s, u"Еденица измерения"_s, Qt::AlignLeft, 70, 100, false},
+                            {u"Kolvo"_s, u"Количество"_s, Qt::AlignLeft, 70, 20, false},
+                            {u"Massa"_s, u"Масса ед. кг"_s, Qt::AlignLeft, 70, 20, false},
+                            {u"Prim"_s, u"Примечание"_s, Qt::AlignLeft, 120, 150, false}},
+                           u"GridShab2"_s, central);
+    DBGrid2->setObjectName(u"DBGrid2"_s);
+    DBGrid2->horizontalHeader()->setDefaultAlignment(Qt::Alignment(Qt::AlignCenter | Qt::TextWordWrap));
+    grids->addWidget(DBGrid2, 1);
+    layout->addLayout(grids, 1);
+    m_quickSearch = new QuickSearchBar(DBGrid2, central);
+    layout->addWidget(m_quickSearch);
+    setCentralWidget(central);
+    statusBar()->setObjectName(u"StatusBarShab"_s);
+    m_status = new StatusLine(statusBar());
+    buildRibbon();
+
+    for (DataGrid *g : {DBGrid1, DBGrid2}) {
+        g->viewport()->installEventFilter(this);
+        connect(g->tableModel(), &TableModel::editFailed, this,
+                [this](const QString &message) { m_prompter.error(this, message); });
+    }
+    connect(DBGrid2, &DataGrid::cellClicked, this, &TShabl::refreshStatus);
+    for (auto signal : {&Table::currentChanged, &Table::reset})
+        connect(dm.CDShab, signal, this, &TShabl::refreshStatus);
+    connect(CheckBox1, &QCheckBox::toggled, this, &TShabl::applyLink);
+    // a closed window's box no longer counts
+    for (auto signal : {&Table::currentChanged, &Table::reset}) {
+        connect(dm.CDMainShab, signal, this, [this] {
+            if (isVisible())
+                applyLink();
+        });
+    }
+    connect(dm.CDShab, &Table::rowChanged, this, [this] {
+        TemplateCommands::numberTypedLine(*m_dm.CDMainShab, *m_dm.CDShab, CheckBox1->isChecked());
+    });
+    m_prompter.run(this, [this] {
+        DBGrid1->restoreWidths(m_store);
+        DBGrid2->restoreWidths(m_store);
+    });
+    applyLink();
+    refreshStatus();
+}
+
+TShabl::~TShabl()
+{
+    m_prompter.run(this, [this] {
+        DBGrid1->saveWidths(m_store);
+        DBGrid2->saveWidths(m_store);
+    });
+}
+
+QAction *TShabl::action(const QString &objectName) const
+{
+    return findChild<QAction *>(objectName);
+}
+
+QString TShabl::statusText(int panel) const
+{
+    return m_status->text(panel);
+}
+
+void TShabl::refreshStatus()
+{
+    m_status->show(*m_dm.CDShab);
+}
+
+void TShabl::applyLink()
+{
+    // each window's box speaks for the one pair of tables while it is used
+    m_prompter.run(this, [this] {
+        TemplateCommands::applyLink(*m_dm.CDMainShab, *m_dm.CDShab, CheckBox1->isChecked());
+    });
+}
+
+void TShabl::runCommand(const std::function<void()> &command, WindowItem::Typed typed)
+{
+    if (typed == WindowItem::Commit && !commitPending())
+        return;
+    m_prompter.run(this, command);
+}
+
+void TShabl::onActive(const std::function<void(Table &)> &command)
+{
+    if (m_active && m_active->isActive())
+        command(*m_active);
+}
+
+bool TShabl::commitPending()
+{
+    DBGrid1->commitEditor();
+    DBGrid2->commitEditor();
+    return m_prompter.run(this, [this] {
+        for (Table *t : {m_dm.CDMainShab, m_dm.CDShab}) {
+            if (t->isActive())
+                t->checkBrowseMode();
+        }
+    });
+}
+
+bool TShabl::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonPress) {
+        if (watched == DBGrid1->viewport())
+            m_active = m_dm.CDMainShab;
+        else if (watched == DBGrid2->viewport())
+            m_active = m_dm.CDShab;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+// The windows share the lines' filter: the window the user turns to shows
+// them as its own box says.
+void TShabl::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        applyLink();
+    QMainWindow::changeEvent(event);
+}
+
+void TShabl::transfer()
+{
+    // the line typed in the specification goes in before the template
+    if (m_main && !m_main->commitPending())
+        return;
+    TemplateCommands::transfer(*m_dm.CDShab, *m_dm.CDSVedaz);
+}
+
+void TShabl::quickSave()
+{
+    m_dm.templates.save(m_folders);
+    refreshStatus();
+    Notification::show(m_main ? static_cast<QWidget *>(m_main) : this, Notification::savedHtml(), 3000);
+}
+
+void TShabl::showFind()
+{
+    if (!m_find)
+        m_find = new FindDialog(m_prompter, this);
+    m_find->attach(DBGrid2);
+    m_find->show();
+    m_find->raise();
+}
+
+void TShabl::buildRibbon()
+{
+    const int tab = m_ribbon->addTab(u"База"_s);
+    const auto link = [this] { return CheckBox1->isChecked(); };
+    m_items.addTo(m_ribbon->addGroup(tab, u"База"_s), {
+        {u"actTransfer", u"Перенос", u"Перенос", u"шаблона в спецификацию перед текущей записью", QStyle::SP_ArrowRight,
+         WindowItem::Large, [this] { transfer(); }},
+        {u"actAdd", u"Добавить", u"Добавить", u"запись в конец", QStyle::SP_FileIcon, WindowItem::Large,
+         [this, link] {
+             onActive([this, link](Table &t) {
+                 if (&t == m_dm.CDShab)
+                     TemplateCommands::addLine(*m_dm.CDMainShab, t, link());
+                 else
+                     BaseCommands::add(t);
+             });
+         }},
+        {u"actInsert", u"Вставить", u"Вставить", u"запись перед текущей", QStyle::SP_FileDialogNewFolder,
+         WindowItem::Large, [this] {
+             onActive([this](Table &t) {
+                 if (&t == m_dm.CDShab)
+                     TemplateCommands::insertLine(t);
+                 else
+                     BaseCommands::insert(t);
+             });
+         }},
+        {u"actDelete", u"Удалить", u"Удалить", u"текущую запись", QStyle::SP_TrashIcon, WindowItem::Large, [this] {
+             onActive([](Table &t) {
+                 if (!t.isEmpty())
+                     t.remove();
+             });
+         }},
+        {u"actShowSearch", u"Показать", u"Показать панель быстрого поиска", nullptr,
+         QStyle::SP_FileDialogDetailedView, WindowItem::Small, [this] { m_quickSearch->open(); }, WindowItem::Keep},
+    });
+    m_items.addTo(m_ribbon->addGroup(tab, u"Навигация"_s), {
+        {u"actFirst", nullptr, u"Перейти не первую запись", nullptr, QStyle::SP_MediaSkipBackward, WindowItem::Small,
+         [this] { onActive([](Table &t) { t.first(); }); }},
+        {u"actLast", nullptr, u"Перейти на последнюю запись", nullptr, QStyle::SP_MediaSkipForward,
+         WindowItem::Small, [this] { onActive([](Table &t) { t.last(); }); }},
+        {u"actFind", u"Поиск", u"Расширенный", u"поиск", QStyle::SP_FileDialogContentsView, WindowItem::Large,
+         [this] { showFind(); }, WindowItem::Commit, QKeySequence::Find},
+    });
+    m_ribbon->addQuickAccess(m_items.add({u"actQuickSave", nullptr, u"Сохранить", u"Быстрое сохранение",
+                                          QStyle::SP_DialogSaveButton, WindowItem::MenuOnly, [this] { quickSave(); },
+                                          WindowItem::Commit, QKeySequence::Save}));
+    QAction *exit = m_items.add({u"actExit", nullptr, u"Выход", nullptr, QStyle::SP_DialogCloseButton,
+                                 WindowItem::MenuOnly, [this] { close(); }, WindowItem::Keep});
+    m_ribbon->addQuickAccess(exit);
+    m_ribbon->applicationMenu()->addAction(exit);
+}

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "widgets/WindowItems.h"
+
+#include <QMainWindow>
+#include <QPointer>
+
+class DataGrid;
+class FindDialog;
+class Folders;
+class Prompter;
+class QCheckBox;
+class QuickSearchBar;
+class Ribbon;
+class SettingsStore;
+class StatusLine;
+class TDM;
+class Table;
+class TVedazFr;
+
+// "Шаблоны": the template list beside the lines of the current template.
+// Every templates window shows the one pair of tables, loaded by the first
+// window and written back once at the end.
+class TShabl : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    TShabl(TDM &dm, SettingsStore &store, const Folders &folders, Prompter &prompter, TVedazFr *main);
+    ~TShabl() override;
+
+    DataGrid *listGrid() const { return DBGrid1; }
+    DataGrid *linesGrid() const { return DBGrid2; }
+    QCheckBox *linkBox() const { return CheckBox1; }
+    Ribbon *ribbon() const { return m_ribbon; }
+    QAction *action(const QString &objectName) const;
+    QString statusText(int panel) const;
+    // The table the user clicked last; none before the first click.
+    Table *activeTable() const { return m_active; }
+    bool commitPending();
+
+    void transfer();
+    void quickSave();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void runCommand(const std::function<void()> &command, WindowItem::Typed typed);
+    // A command of the active table; nothing before the first click.
+    void onActive(const std::function<void(Table &)> &command);
+    void buildRibbon();
+    void refreshStatus();
+    void applyLink();
+    void showFind();
+
+    TDM &m_dm;
+    SettingsStore &m_store;
+    const Folders &m_folders;
+    Prompter &m_prompter;
+    QPointer<TVedazFr> m_main;
+    WindowItems m_items;
+    Ribbon *m_ribbon = nullptr;
+    QCheckBox *CheckBox1 = nullptr;
+    DataGrid *DBGrid1 = nullptr; // the list
+    DataGrid *DBGrid2 = nullptr; // the lines
+    QuickSearchBar *m_quickSearch = nullptr;
+    FindDialog *m_find = nullptr;
+    StatusLine *m_status = nullptr;
+    Table *m_active = nullptr;
+};

@@ -1,0 +1,378 @@
+#include "AppFixture.h"
+#include "base/Un_Base.h"
+#include "data/TableFile.h"
+#include "templates/TBlockFrm.h"
+#include "templates/TShabl.h"
+#include "templates/TemplateStore.h"
+#include "widgets/DataGrid.h"
+#include "widgets/Ribbon.h"
+#include "widgets/TableModel.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QMenu>
+
+using namespace Qt::StringLiterals;
+
+class TstTemplateWindows : public QObject, public AppFixture
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void templatesLayout();
+    void twoTemplateWindowsWriteBackOnce();
+    void quickSave_data();
+    void quickSave();
+    void transferInsertsTheTemplateInOrder();
+    void commandsWaitForAClickedTable();
+    void blockLayout();
+    void blockQuestion_data();
+    void blockQuestion();
+    void exportIntoTheSpecificationAsksNothing();
+    void exportIntoTheShownBase();
+    void ownerClosingWithAFullBlock_data();
+    void ownerClosingWithAFullBlock();
+
+private:
+    template<typename W> W *newest(QWidget *owner, const QString &action);
+    QString own(const QString &name) const { return m_dir->filePath(name); }
+    // The user's own data files, so that write-backs stay in the test's folder.
+    void ownFiles();
+    QStringList names(Table &t, QStringView field = u"Name") const;
+    Table &block() { return *m_app->dm().CDBl; }
+    int warnings() const;
+};
+
+void TstTemplateWindows::init()
+{
+    setUp();
+}
+
+void TstTemplateWindows::cleanup()
+{
+    tearDown();
+}
+
+template<typename W> W *TstTemplateWindows::newest(QWidget *owner, const QString &action)
+{
+    const auto before = owner->findChildren<W *>();
+    owner->findChild<QAction *>(action)->trigger();
+    for (W *x : owner->findChildren<W *>()) {
+        if (!before.contains(x))
+            return x;
+    }
+    return nullptr;
+}
+
+void TstTemplateWindows::ownFiles()
+{
+    m_store->writeString(Registry::ProgramKey, Registry::Path_BaseUser, m_dir->path() + u'/');
+    for (const QString &n : {TemplateStore::ListFile, TemplateStore::LinesFile, u"ranveko_vedaz_baza.xml"_s}) {
+        QFile::copy(QStringLiteral(RANVEKO_INSTALL_DATA "/") + n, own(n));
+        QFile::setPermissions(own(n), QFile::ReadOwner | QFile::WriteOwner);
+    }
+}
+
+QStringList TstTemplateWindows::names(Table &t, QStringView field) const
+{
+    QStringList out;
+    for (int row = 0; row < t.recordCount(); ++row)
+        out << t.valueAt(row, t.field(field)).toString();
+    return out;
+}
+
+int TstTemplateWindows::warnings() const
+{
+    int n = 0;
+    for (const auto &s : m_prompter->shown)
+        n += s.kind == u"warning" && s.text == u"Вы потеряете данные в блоке, закрыть?";
+    return n;
+}
+
+void TstTemplateWindows::templatesLayout()
+{
+    ownFiles();
+    start();
+    TShabl *t = newest<TShabl>(w, u"actTemplates"_s);
+    QVERIFY(t && t->isVisible());
+    QVERIFY(t->windowFlags() & Qt::WindowStaysOnTopHint);
+    QCOMPARE(t->windowTitle(), u"Шаблоны"_s);
+    QCOMPARE(t->ribbon()->tabTitle(0), u"База"_s);
+    QVERIFY(t->linkBox()->isChecked());
+    QCOMPARE(t->listGrid()->widthsKey(), u"GridShab1"_s);
+    QCOMPARE(t->linesGrid()->widthsKey(), u"GridShab2"_s);
+    QCOMPARE(t->listGrid()->model()->headerData(0, Qt::Horizontal).toString(), u"№"_s);
+    QCOMPARE(t->linesGrid()->model()->columnCount(), 8);
+    QCOMPARE(t->linesGrid()->model()->headerData(4, Qt::Horizontal).toString(), u"Еденица измерения"_s);
+    QVERIFY(m_prompter->errors().isEmpty());
+    // the shipped templates: the link shows the first template's lines only
+    Table &list = *m_app->dm().CDMainShab;
+    Table &lines = *m_app->dm().CDShab;
+    QVERIFY(!list.isEmpty());
+    QVERIFY(!lines.isEmpty());
+    const QString first = list.text(u"Otm");
+    const int linked = lines.recordCount();
+    for (const QString &n : names(lines, u"Otm"))
+        QCOMPARE(n, first);
+    // a line of no template shows only while the link is off
+    t->linkBox()->setChecked(false);
+    lines.append();
+    lines.setValue(u"Name", u"Без шаблона"_s);
+    lines.post();
+    QCOMPARE(lines.text(u"Otm"), QString());
+    t->linkBox()->setChecked(true);
+    QCOMPARE(lines.recordCount(), linked);
+    QVERIFY(t->statusText(1).startsWith(u"Всего записей:"));
+
+    // a second press shows a further window without blocking
+    TShabl *t2 = newest<TShabl>(w, u"actTemplates"_s);
+    QVERIFY(t2 && t2 != t && t2->isVisible());
+    QVERIFY(!t2->isModal());
+}
+
+void TstTemplateWindows::twoTemplateWindowsWriteBackOnce()
+{
+    ownFiles();
+    start();
+    TShabl *a = newest<TShabl>(w, u"actTemplates"_s);
+    TShabl *b = newest<TShabl>(w, u"actTemplates"_s);
+    QCOMPARE(&a->linesGrid()->tableModel()->table(), &b->linesGrid()->tableModel()->table());
+
+    Table &list = *m_app->dm().CDMainShab;
+    Table &lines = *m_app->dm().CDShab;
+    QTest::mouseClick(a->linesGrid()->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+    a->action(u"actAdd"_s)->trigger();
+    lines.edit();
+    lines.setValue(u"Name", u"Из окна A"_s);
+    lines.post();
+    QTest::mouseClick(b->listGrid()->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+    b->action(u"actAdd"_s)->trigger();
+    list.edit();
+    list.setValue(u"Name", u"Из окна B"_s);
+    list.post();
+    a->close();
+    b->close();
+
+    m_app.reset();
+    auto read = [](const QString &path, int field) {
+        QStringList out;
+        for (const PacketRow &r : TableFile::read(path).rows)
+            out << r.values.at(field).toString();
+        return out;
+    };
+    QVERIFY(read(own(TemplateStore::LinesFile), 1).contains(u"Из окна A"_s));
+    QVERIFY(read(own(TemplateStore::ListFile), 1).contains(u"Из окна B"_s));
+}
+
+void TstTemplateWindows::quickSave_data()
+{
+    QTest::addColumn<bool>("folderThere");
+    QTest::newRow("written") << true;
+    QTest::newRow("folder missing") << false;
+}
+
+void TstTemplateWindows::quickSave()
+{
+    QFETCH(bool, folderThere);
+    ownFiles();
+    const size_t shipped = TableFile::read(own(TemplateStore::LinesFile)).rows.size();
+    start();
+    TShabl *t = newest<TShabl>(w, u"actTemplates"_s);
+    Table &lines = *m_app->dm().CDShab;
+    QTest::mouseClick(t->linesGrid()->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+    t->action(u"actAdd"_s)->trigger();
+    const QString before = lines.fileName();
+    const QString folder = folderThere ? m_dir->path() + u'/' : m_dir->filePath(u"missing/"_s);
+    m_store->writeString(Registry::ProgramKey, Registry::Path_BaseUser, folder);
+    t->action(u"actQuickSave"_s)->trigger();
+    if (folderThere) {
+        QVERIFY(m_prompter->errors().isEmpty());
+        QCOMPARE(lines.changeCount(), 0);
+        QCOMPARE(lines.fileName(), folder + TemplateStore::LinesFile);
+        QCOMPARE(TableFile::read(lines.fileName()).rows.size(), shipped + 1);
+    } else {
+        QCOMPARE(m_prompter->errors().size(), 1);
+        QVERIFY(m_prompter->errors().constFirst().contains(folder + TemplateStore::ListFile));
+        QCOMPARE(lines.changeCount(), 1);
+        QCOMPARE(lines.fileName(), before);
+    }
+}
+
+void TstTemplateWindows::transferInsertsTheTemplateInOrder()
+{
+    ownFiles();
+    start();
+    addLines({u"s1"_s, u"s2"_s});
+    doc->first();
+    TShabl *t = newest<TShabl>(w, u"actTemplates"_s);
+    const QStringList shown = names(*m_app->dm().CDShab);
+    QVERIFY(shown.size() > 1);
+    t->action(u"actTransfer"_s)->trigger();
+    QCOMPARE(names(*doc), shown + (QStringList{u"s1"_s, u"s2"_s}));
+    QCOMPARE(doc->valueAt(0, doc->field(u"NRec")).toInt(), 2);
+    QCOMPARE(doc->valueAt(1, doc->field(u"NRec")).toInt(), 3);
+}
+
+void TstTemplateWindows::commandsWaitForAClickedTable()
+{
+    ownFiles();
+    start();
+    TShabl *t = newest<TShabl>(w, u"actTemplates"_s);
+    Table &lines = *m_app->dm().CDShab;
+    const int before = lines.recordCount();
+    QVERIFY(!t->activeTable());
+    t->action(u"actDelete"_s)->trigger();
+    t->action(u"actAdd"_s)->trigger();
+    QCOMPARE(lines.recordCount(), before);
+    QTest::mouseClick(t->linesGrid()->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+    QCOMPARE(t->activeTable(), &lines);
+    t->action(u"actAdd"_s)->trigger();
+    QCOMPARE(lines.recordCount(), before + 1);
+    // with the link on the new line belongs to the current template
+    QCOMPARE(lines.text(u"Otm"), m_app->dm().CDMainShab->text(u"Otm"));
+}
+
+void TstTemplateWindows::blockLayout()
+{
+    ownFiles();
+    start();
+    addLines({u"a"_s});
+    TBlockFrm *b = newest<TBlockFrm>(w, u"actBlocks"_s);
+    QVERIFY(b && b->isVisible());
+    QVERIFY(b->windowFlags() & Qt::WindowStaysOnTopHint);
+    QCOMPARE(b->grid()->widthsKey(), u"GridBlock"_s);
+    QCOMPARE(b->grid()->model()->columnCount(), 10);
+    QCOMPARE(b->grid()->model()->headerData(0, Qt::Horizontal).toString(), QString());
+    QCOMPARE(b->grid()->model()->headerData(9, Qt::Horizontal).toString(), u"Примечания"_s);
+    auto *menu = b->findChild<QMenu *>(u"SortMenu"_s);
+    QVERIFY(menu);
+    QCOMPARE(menu->actions().size(), 8);
+    QCOMPARE(menu->actions().at(1)->text(), u"Сортировка по полю \"Тип\" "_s);
+    QCOMPARE(menu->actions().at(4)->text(), u"Сортировка по полю \"Ед. Измерения\""_s);
+    QCOMPARE(b->statusText(1), u"Всего записей:1"_s);
+
+    // a header click sorts by its field; the mark column does not sort
+    b->grid()->sortByColumn(0);
+    QCOMPARE(block().sortField(), QString());
+    b->grid()->sortByColumn(2);
+    QCOMPARE(block().sortField(), u"Name"_s);
+}
+
+void TstTemplateWindows::blockQuestion_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::newRow("OK empties") << int(Prompter::Answer::Ok);
+    QTest::newRow("Cancel keeps") << int(Prompter::Answer::Cancel);
+}
+
+void TstTemplateWindows::blockQuestion()
+{
+    QFETCH(int, answer);
+    ownFiles();
+    start();
+    addLines({u"a"_s, u"b"_s, u"c"_s});
+    TBlockFrm *b = newest<TBlockFrm>(w, u"actBlocks"_s);
+    QCOMPARE(block().recordCount(), 3);
+    QVERIFY(doc->isEmpty());
+    m_prompter->answers.enqueue(Prompter::Answer(answer));
+    b->close();
+    QCOMPARE(warnings(), 1);
+    const bool ok = answer == int(Prompter::Answer::Ok);
+    QCOMPARE(b->isVisible(), !ok);
+    QCOMPARE(block().recordCount(), ok ? 0 : 3);
+    if (ok)
+        QCOMPARE(block().changeCount(), 0);
+}
+
+void TstTemplateWindows::exportIntoTheSpecificationAsksNothing()
+{
+    ownFiles();
+    start();
+    addLines({u"s1"_s, u"x3"_s, u"s3"_s, u"s4"_s, u"x5"_s});
+    // grouped as the user would: click a cell of the name column, type the prefix
+    doc->first();
+    w->grid()->setCurrentIndex(w->grid()->model()->index(1, 1));
+    Q_EMIT w->grid()->cellClicked(1, 1);
+    w->findChild<QLineEdit *>(u"FiltEdit"_s)->setText(u"x"_s);
+    w->action(u"actGroup"_s)->trigger();
+    QCOMPARE(doc->recordCount(), 2);
+
+    TBlockFrm *b = newest<TBlockFrm>(w, u"actBlocks"_s);
+    QVERIFY(!doc->isFiltered());
+    QCOMPARE(names(*doc), (QStringList{u"s1"_s, u"s3"_s, u"s4"_s}));
+    QCOMPARE(names(block()), (QStringList{u"x5"_s, u"x3"_s}));
+    block().last(); // a click in the block does not scramble the order
+    doc->setRecNo(3);
+    b->action(u"actExport"_s)->trigger();
+    QCOMPARE(names(*doc), (QStringList{u"s1"_s, u"s3"_s, u"x3"_s, u"x5"_s, u"s4"_s}));
+    QVERIFY(block().isEmpty());
+    QVERIFY(!b->isVisible());
+    QCOMPARE(warnings(), 0);
+}
+
+void TstTemplateWindows::exportIntoTheShownBase()
+{
+    ownFiles();
+    start();
+    addLines({u"s1"_s});
+    TUn_BaseFrm *base = newest<TUn_BaseFrm>(w, u"actBase"_s);
+    QVERIFY(base);
+    Table &b = *m_app->dm().CDSBase;
+    const int before = b.recordCount();
+    b.setRecNo(2);
+    const QString second = b.text(u"Name");
+    TBlockFrm *blk = newest<TBlockFrm>(w, u"actBlocks"_s);
+    block().edit();
+    block().setValue(u"Kategoria", u"Арматура"_s);
+    block().post();
+    blk->action(u"actExport"_s)->trigger();
+    QCOMPARE(b.recordCount(), before + 1);
+    QCOMPARE(b.text(u"Name"), u"s1"_s);
+    QCOMPARE(b.text(u"Kategoria"), u"Арматура"_s);
+    b.next();
+    QCOMPARE(b.text(u"Name"), second);
+    QVERIFY(doc->isEmpty());
+}
+
+void TstTemplateWindows::ownerClosingWithAFullBlock_data()
+{
+    QTest::addColumn<bool>("fromBase");
+    QTest::newRow("program end") << false;
+    QTest::newRow("base window") << true;
+}
+
+void TstTemplateWindows::ownerClosingWithAFullBlock()
+{
+    QFETCH(bool, fromBase);
+    ownFiles();
+    start();
+    QWidget *owner = w;
+    if (fromBase) {
+        owner = newest<TUn_BaseFrm>(w, u"actBase"_s);
+        QVERIFY(owner);
+    } else {
+        addLines({u"a"_s, u"b"_s});
+    }
+    const int lines = fromBase ? m_app->dm().CDSBase->recordCount() : 2;
+    QVERIFY(newest<TBlockFrm>(owner, u"actBlocks"_s));
+    QCOMPARE(block().recordCount(), lines);
+
+    m_prompter->answers.enqueue(Prompter::Answer::Cancel);
+    QVERIFY(!owner->close());
+    QVERIFY(owner->isVisible());
+    QCOMPARE(block().recordCount(), lines);
+    QCOMPARE(warnings(), 1);
+
+    // OK, then No to the specification's own question
+    m_prompter->answers.enqueue(Prompter::Answer::Ok);
+    m_prompter->answers.enqueue(Prompter::Answer::No);
+    QVERIFY(owner->close());
+    QCOMPARE(warnings(), 2);
+    QVERIFY(block().isEmpty());
+}
+
+QTEST_MAIN(TstTemplateWindows)
+#include "tst_templatewindows.moc"
