@@ -173,6 +173,10 @@ void TstImport::massPattern_data()
     QTest::newRow("just below a tie") << 0.005f << u"0"_s; // held as 0.004999…
     QTest::newRow("carry into the whole part") << 9.999f << u"10"_s;
     QTest::newRow("negative") << -2.25f << u"-2,25"_s;
+    QTest::newRow("a tenth alone") << 0.1f << u"0,1"_s;
+    QTest::newRow("a zero tenth") << 1.05f << u"1,05"_s; // held as 1.0499999523
+    QTest::newRow("largest below 2^24") << 16777215.0f << u"16777215"_s;
+    QTest::newRow("a whole float from 2^24") << 3.0e10f << u"30000001024"_s;
     QTest::newRow("negative to zero") << -0.001f << u"0"_s;
     QTest::newRow("not a number") << std::numeric_limits<float>::quiet_NaN() << u"0"_s;
     QTest::newRow("infinity") << std::numeric_limits<float>::infinity() << u"0"_s;
@@ -182,7 +186,7 @@ void TstImport::massPattern()
 {
     QFETCH(float, mass);
     QFETCH(QString, text);
-    QCOMPARE(ImportText::massPattern(double(mass), u','), text);
+    QCOMPARE(ImportText::massPattern(mass, u','), text);
     Rec r;
     r.massa = mass;
     QCOMPARE(ExchangeFile::lines(exchangeFile({r}), u',').at(0).values[6], text);

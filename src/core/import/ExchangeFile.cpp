@@ -50,7 +50,7 @@ QList<TAddSpechRec> parse(QByteArrayView bytes)
 ImportLine line(const TAddSpechRec &r, QChar decimalPoint)
 {
     return {{r.name, r.MarkaOboz, r.KodObor, r.ZavodIzg, r.EdIzmer, r.KolVo,
-             ImportText::massPattern(double(r.Massa), decimalPoint), r.Primech}};
+             ImportText::massPattern(r.Massa, decimalPoint), r.Primech}};
 }
 
 QList<ImportLine> lines(QByteArrayView bytes, QChar decimalPoint)

@@ -91,14 +91,27 @@ int appendToImp(Table &CDSImp, const QList<ImportLine> &lines)
     CDSImp.checkBrowseMode();
     const int otm = CDSImp.field(u"Otm");
     const auto to = fieldsOf(CDSImp);
-    const QString unmarked = u"true"_s;
+    // The lines join as posted insertions in one step rather than one append
+    // each: the import table is bound to no file, so the changed mark that
+    // reloading clears guards nothing here.
+    DataPacket pk = CDSImp.packet(true);
+    pk.rows.reserve(pk.rows.size() + size_t(lines.size()));
+    pk.changeLog.reserve(pk.changeLog.size() + size_t(lines.size()));
+    const QVariant unmarked(u"true"_s);
     for (const ImportLine &l : lines) {
-        appendLine(CDSImp, [&] {
-            for (int i = 0; i < ImportLine::Count; ++i)
-                CDSImp.setValue(to[size_t(i)], l.values[size_t(i)]);
-            CDSImp.setValue(otm, unmarked);
-        });
+        PacketRow r{RowState::Inserted, QList<QVariant>(CDSImp.fieldCount())};
+        for (int i = 0; i < ImportLine::Count; ++i) {
+            const QString &v = l.values[size_t(i)];
+            if (!v.isEmpty())
+                r.values[to[size_t(i)]] = v;
+        }
+        r.values[otm] = unmarked;
+        pk.changeLog.push_back({int(pk.rows.size()), -1, ChangeKind::Insert});
+        pk.rows.push_back(std::move(r));
     }
+    CDSImp.loadPacket(std::move(pk));
+    if (!lines.isEmpty())
+        CDSImp.last();
     return int(lines.size());
 }
 

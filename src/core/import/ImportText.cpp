@@ -1,6 +1,7 @@
 #include "ImportText.h"
 
 #include <QLocale>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -8,8 +9,20 @@ using namespace Qt::StringLiterals;
 
 namespace ImportText {
 
+namespace {
+
+// The control characters of Unicode: C0, DEL and C1.
+bool isControl(char16_t c)
+{
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F);
+}
+
+} // namespace
+
 QString clean(QStringView text)
 {
+    if (std::none_of(text.begin(), text.end(), [](QChar c) { return isControl(c.unicode()); }))
+        return text.toString();
     QString out;
     out.reserve(text.size());
     for (const QChar c : text) {
@@ -17,43 +30,39 @@ QString clean(QStringView text)
             break;
         if (c.unicode() == u'\t')
             out.append(u' ');
-        else if (c.category() != QChar::Other_Control)
+        else if (!isControl(c.unicode()))
             out.append(c);
     }
     return out;
 }
 
-QString massPattern(double value, QChar decimalPoint)
+QString massPattern(float value, QChar decimalPoint)
 {
     // an exchange file may hold any bit pattern
     if (!std::isfinite(value))
         return u"0"_s;
-    // The exact decimal expansion of the value, so that only a true tie
-    // (0.625) rounds up and a value just below one does not.
-    char buf[512];
-    const auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::fixed, 60);
-    QByteArray digits(buf, int(res.ptr - buf));
-    const qsizetype dot = digits.indexOf('.');
-    QByteArray whole = digits.left(dot);
-    QByteArray frac = digits.mid(dot + 1, 2);
-    if (digits.at(dot + 3) >= '5') {
-        // carry into the two decimals and the whole part
-        QByteArray all = whole + frac;
-        qsizetype i = all.size() - 1;
-        while (i >= 0 && all[i] == '9')
-            all[i--] = '0';
-        if (i < 0)
-            all.prepend('1');
-        else
-            ++all[i];
-        whole = all.left(all.size() - 2);
-        frac = all.right(2);
+    const double magnitude = std::fabs(double(value));
+    QString out;
+    if (magnitude >= 16777216.0) {
+        // from 2^24 on a float holds a whole number
+        char buf[64];
+        const auto res = std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::fixed, 0);
+        out = QString::fromLatin1(buf, int(res.ptr - buf));
+    } else {
+        // A float below 2^24 times 100 is exact in a double, so only a true
+        // tie (0.625) rounds up and a value just below one (0.005) does not.
+        const double hundredths = magnitude * 100;
+        auto n = qint64(std::floor(hundredths));
+        if (hundredths - double(n) >= 0.5)
+            ++n;
+        out = QString::number(n / 100);
+        if (const qint64 cents = n % 100) {
+            out += decimalPoint;
+            out += QChar(char16_t(u'0' + cents / 10));
+            if (cents % 10)
+                out += QChar(char16_t(u'0' + cents % 10));
+        }
     }
-    while (frac.endsWith('0'))
-        frac.chop(1);
-    QString out = QString::fromLatin1(whole);
-    if (!frac.isEmpty())
-        out += decimalPoint + QString::fromLatin1(frac);
     if (value < 0 && out != u"0")
         out.prepend(u'-');
     return out;

@@ -11,7 +11,7 @@ namespace ImportText {
 QString clean(QStringView text);
 // The pattern "0.##": at most two decimals, rounded half away from zero,
 // trailing zeros dropped, with the given decimal separator.
-QString massPattern(double value, QChar decimalPoint);
+QString massPattern(float value, QChar decimalPoint);
 // A mass field of a CSV file in the general format (up to 15 significant
 // digits). A comma or a full stop separates the decimals; anything that is
 // not a number gives 0.
