@@ -17,6 +17,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QStatusBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -57,6 +58,9 @@ TImpFrm::TImpFrm(TDM &dm, SettingsStore &store, Prompter &prompter, QWidget *par
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     m_ribbon = new Ribbon(u"Импорт"_s, this);
+    // a toolbar of one group: no application menu, no quick-access bar
+    m_ribbon->applicationButton()->hide();
+    m_ribbon->findChild<QWidget *>(u"RibbonQuickMenuButton"_s)->hide();
     layout->addWidget(m_ribbon);
     DBGrid1 = new DataGrid(*dm.CDSImp, impColumns(), u"GridImport"_s, this);
     DBGrid1->setObjectName(u"DBGrid1"_s);
