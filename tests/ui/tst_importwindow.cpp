@@ -136,6 +136,7 @@ void TstImportWindow::closeAndReopen()
     QCOMPARE(f->grid()->model()->rowCount(), 2);
     QCOMPARE(f->statusText(1), u"Всего записей:2"_s);
 
+    f->grid()->setColumnWidth(2, 250);
     QPointer<TImpFrm> gone = f;
     trigger(f, u"actClose"_s);
     QTRY_VERIFY(gone.isNull());
@@ -143,6 +144,7 @@ void TstImportWindow::closeAndReopen()
 
     f = openImport();
     QCOMPARE(f->grid()->model()->rowCount(), 0);
+    QCOMPARE(f->grid()->columnWidth(2), 250);
     m_prompter->fileNames.enqueue(QString()); // a cancelled dialog opens nothing
     trigger(f, u"actCsv"_s);
     QVERIFY(!imp().isActive());
@@ -220,6 +222,7 @@ void TstImportWindow::unreadableFile()
     m_prompter->fileNames.enqueue(missing);
     trigger(f, u"actCsv"_s);
     QCOMPARE(m_prompter->errors(), QStringList{u"Cannot open file \"%1\". No such file or directory"_s.arg(missing)});
+    QVERIFY(imp().isActive());
     const QString bad = writeFile(u"bad.sxml"_s, "<DATAPACKET");
     m_prompter->fileNames.enqueue(bad);
     trigger(f, u"actSpec"_s);

@@ -187,6 +187,8 @@ void TImpFrm::readExchange()
     const QString path = m_prompter.openFileName(this, ImportDialogs::exchange(DialogTitle, startFolder()));
     if (path.isEmpty())
         return;
+    // open before the read, so a file that fails still brings the old lines back
+    m_dm.CDSImp->open();
     const QByteArray bytes = ImportCommands::readFile(path);
     ImportCommands::appendToImp(*m_dm.CDSImp, ImportCommands::lines(ImportCommands::Format::Exchange, bytes));
 }
@@ -196,6 +198,8 @@ void TImpFrm::readCsv()
     const QString path = m_prompter.openFileName(this, ImportDialogs::csv(DialogTitle, startFolder()));
     if (path.isEmpty())
         return;
+    // open before the read, so a file that fails still brings the old lines back
+    m_dm.CDSImp->open();
     const QByteArray bytes = ImportCommands::readFile(path);
     ImportCommands::appendToImp(*m_dm.CDSImp, ImportCommands::lines(ImportCommands::Format::Csv, bytes));
 }
