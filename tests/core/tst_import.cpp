@@ -403,8 +403,10 @@ void TstImport::marksAndImport()
     QCOMPARE(ImportCommands::importMarked(*imp, *base), 3);
     QCOMPARE(column(*base, u"Name"), (QStringList{u"b"_s, u"a"_s, u"b"_s, u"c"_s, u"a"_s, u"b"_s, u"c"_s}));
     base->setRecNo(2);
-    for (QStringView f : {u"Tip", u"Cod", u"Zavod", u"EdIzm", u"Kolvo", u"MassaEd", u"Prim"})
-        QCOMPARE(base->text(f).at(0), f == u"MassaEd" ? u'1' : f == u"Kolvo" ? u'k' : f.at(0).toLower());
+    QStringList copied;
+    for (QStringView f : {u"Name", u"Tip", u"Cod", u"Zavod", u"EdIzm", u"Kolvo", u"MassaEd", u"Prim"})
+        copied << base->text(f);
+    QCOMPARE(copied, (QStringList{u"a"_s, u"ta"_s, u"ca"_s, u"za"_s, u"ea"_s, u"ka"_s, u"1"_s, u"pa"_s}));
     QVERIFY(base->value(u"Kategoria").isNull());
     QVERIFY(base->value(u"Otm").isNull());
     QCOMPARE(column(*imp, u"Otm"), QStringList(3, u"Y"_s));
