@@ -4,6 +4,7 @@
 #include "dxf/DxfExport.h"
 #include "data/Table.h"
 #include "data/TableFile.h"
+#include "import/ImportCommands.h"
 #include "common/Error.h"
 #include "shell/SettingsStore.h"
 
@@ -12,6 +13,7 @@
 #include <QLocale>
 #include <QTextStream>
 #include <cstdio>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -40,6 +42,12 @@ const QString kUsage = uR"(Usage:
   ranveko-cli export-dxf --format 0|1|2 [--profile FILE] [--profile-index N] [--chars N] SPECFILE OUT.dxf
       Lay out a specification as drawing sheets (0 A4 landscape, 1 A4 portrait,
       2 A3 landscape) with the title block of profile N (1-based) of FILE.
+  ranveko-cli import [--format obm|csv|spec] [--into spec|import] [--out FILE] FILE...
+      Read exchange, CSV or specification files in order, as the main window
+      (--into spec, the default: appended to an empty specification) or the
+      import window (--into import) does; write the lines as a specification
+      file with --out, else print them as dump does. The format follows each
+      file's extension unless given.
   ranveko-cli settings get KEY NAME
   ranveko-cli settings set KEY NAME string|dword VALUE
   ranveko-cli settings delete KEY NAME
@@ -55,6 +63,9 @@ QString valueText(const FieldDef &f, const QVariant &v)
         return QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
     return v.toString();
 }
+
+// The table as CSV: a header line of field names, then the shown lines.
+void print(const Table &table);
 
 int dump(const QStringList &args)
 {
@@ -74,6 +85,82 @@ int dump(const QStringList &args)
     table.loadPacket(TableFile::read(file));
     table.setFileName({}); // never write back what we only look at
     table.open();
+    print(table);
+    if (withLog)
+        out() << "# changes: " << table.changeCount() << '\n';
+    return 0;
+}
+
+int importFiles(const QStringList &args)
+{
+    std::optional<ImportCommands::Format> format;
+    bool intoImport = false;
+    QString outFile;
+    QStringList files;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString &a = args[i];
+        const QString value = i + 1 < args.size() ? args[i + 1] : QString();
+        if (a == u"--format" && (value == u"obm" || value == u"csv" || value == u"spec")) {
+            format = value == u"obm"   ? ImportCommands::Format::Exchange
+                     : value == u"csv" ? ImportCommands::Format::Csv
+                                       : ImportCommands::Format::Specification;
+            ++i;
+        } else if (a == u"--into" && (value == u"spec" || value == u"import")) {
+            intoImport = value == u"import";
+            ++i;
+        } else if (a == u"--out" && !value.isEmpty()) {
+            outFile = value;
+            ++i;
+        } else if (!a.startsWith(u"--")) {
+            files << a;
+        } else {
+            throw RanvekoError(kUsage);
+        }
+    }
+    if (files.isEmpty())
+        throw RanvekoError(kUsage);
+
+    Table target(intoImport ? u"CDSImp"_s : u"CDSVedaz"_s);
+    target.setFields(intoImport ? Schemas::imp() : Schemas::vedaz());
+    target.createDataSet();
+    for (const QString &file : files) {
+        const auto f = format.value_or(ImportCommands::formatForName(file));
+        if (f == ImportCommands::Format::Specification) {
+            if (!intoImport)
+                throw RanvekoError(u"A specification file \"%1\" is read into the import table only (--into import)"_s
+                                       .arg(file));
+            ImportCommands::readSpecification(target, file);
+            continue;
+        }
+        const QList<ImportLine> lines = ImportCommands::lines(f, ImportCommands::readFile(file));
+        if (intoImport)
+            ImportCommands::appendToImp(target, lines);
+        else
+            ImportCommands::appendToVedaz(target, lines);
+    }
+    if (outFile.isEmpty()) {
+        print(target);
+        return 0;
+    }
+    // the import table's lines leave as a specification, unnumbered
+    Table spec(u"CDSVedaz"_s);
+    spec.setFields(Schemas::vedaz());
+    spec.createDataSet();
+    for (int row = 0; row < target.recordCount(); ++row) {
+        spec.append();
+        for (int f = 0; f < spec.fieldCount(); ++f) {
+            const int from = target.fieldIndex(spec.fields()[f].name);
+            if (from >= 0)
+                spec.setValue(f, target.valueAt(row, from));
+        }
+        spec.post();
+    }
+    spec.saveMerged(outFile);
+    return 0;
+}
+
+void print(const Table &table)
+{
     QStringList header;
     for (const FieldDef &f : table.fields())
         header << Csv::field(f.name);
@@ -84,9 +171,6 @@ int dump(const QStringList &args)
             cells << Csv::field(valueText(table.fields()[f], table.valueAt(row, f)));
         out() << cells.join(u';') << '\n';
     }
-    if (withLog)
-        out() << "# changes: " << table.changeCount() << '\n';
-    return 0;
 }
 
 int pack(const QStringList &args)
@@ -244,6 +328,8 @@ int main(int argc, char **argv)
             return exportDxf(args);
         if (cmd == u"pack")
             return pack(args);
+        if (cmd == u"import")
+            return importFiles(args);
         if (cmd == u"settings")
             return settings(args);
         if (cmd == u"--help" || cmd == u"-h") {

@@ -99,9 +99,8 @@ void TstBaseWindow::layout()
         groups << g->title();
     QCOMPARE(groups, (QStringList{u"База"_s, u"Блоки"_s, u"Навигация"_s, u"Перемещение"_s, u"Настройки"_s,
                                   u"Сортировка"_s, u"Импорт"_s}));
-    // the import is shown, not yet usable
-    for (const QString &name : {u"actImport"_s, u"actImportMenu"_s})
-        QVERIFY2(!b->action(name)->isEnabled(), qPrintable(name));
+    for (const QString &name : {u"actBlocks"_s, u"actImport"_s, u"actImportMenu"_s})
+        QVERIFY2(b->action(name)->isEnabled(), qPrintable(name));
     QCOMPARE(b->action(u"actAdd"_s)->toolTip().contains(u"запись в конец базы"_s), true);
     QStringList menu;
     for (QAction *a : b->ribbon()->applicationMenu()->actions())

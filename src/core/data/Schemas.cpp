@@ -38,8 +38,8 @@ FieldList base()
 FieldList imp()
 {
     return {FieldDef::string(u"Name"_s, 200),   FieldDef::string(u"Tip"_s, 100),    FieldDef::string(u"Cod"_s, 30),
-            FieldDef::string(u"Zavod"_s, 20),   FieldDef::string(u"EdIzm"_s, 10),   FieldDef::string(u"Kolvo"_s, 10),
-            FieldDef::string(u"MassaEd"_s, 20), FieldDef::string(u"Prim"_s, 20),    FieldDef::string(u"Otm"_s, 20)};
+            FieldDef::string(u"Zavod"_s, 100),  FieldDef::string(u"EdIzm"_s, 10),   FieldDef::string(u"Kolvo"_s, 10),
+            FieldDef::string(u"MassaEd"_s, 10), FieldDef::string(u"Prim"_s, 100),   FieldDef::string(u"Otm"_s, 20)};
 }
 
 // As wide as the specification and the base, so that a line keeps every

@@ -4,6 +4,7 @@
 #include "base/Un_Kateg.h"
 #include "data/unDm.h"
 #include "document/Grouping.h"
+#include "import/ImportDialogs.h"
 #include "shell/Styles.h"
 #include "templates/TBlockFrm.h"
 #include "templates/TShabl.h"
@@ -121,7 +122,7 @@ void TVedazFr::buildFileTab(int tab)
 
     m_items.addTo(m_ribbon->addGroup(tab, u"Импорт"_s, u"Загрузить данные из файла обмена миравела"_s), {
         {u"actImport", u"Импорт Файла обмена", u"Импорт", u"Добавить из файла обмена Миравела", QStyle::SP_ArrowRight,
-         WindowItem::Large, {}},
+         WindowItem::Large, [this] { ImportDialogs::importIntoSpecification(this, m_prompter, *m_dm.CDSVedaz); }},
     });
     m_items.addTo(m_ribbon->addGroup(tab, u"Открыть базу спецификации"_s), {
         {u"actBase", u"Открыть Базу Спец.", nullptr, nullptr, QStyle::SP_DriveHDIcon, WindowItem::Large,
@@ -274,7 +275,8 @@ void TVedazFr::buildApplicationMenu()
         menu->addAction(m_items.add(item));
     menu->addSeparator();
     menu->addAction(m_items.add({u"actImportMenu", u"Импорт файла обмена", nullptr, nullptr, QStyle::SP_ArrowRight,
-                             WindowItem::MenuOnly, {}}));
+                             WindowItem::MenuOnly,
+                             [this] { ImportDialogs::importIntoSpecification(this, m_prompter, *m_dm.CDSVedaz); }}));
     menu->addAction(m_items.add({u"actBaseMenu", u"База спецификации", nullptr, nullptr, QStyle::SP_DriveHDIcon,
                              WindowItem::MenuOnly,
                              [this] { (new TUn_BaseFrm(m_dm, m_store, m_folders, m_prompter, this))->show(); }}));

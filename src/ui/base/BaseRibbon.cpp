@@ -4,6 +4,7 @@
 #include "base/BaseCommands.h"
 #include "data/unDm.h"
 #include "document/Grouping.h"
+#include "import/ImpUn.h"
 #include "templates/TBlockFrm.h"
 #include "widgets/DataGrid.h"
 #include "widgets/Prompter.h"
@@ -80,7 +81,8 @@ void TUn_BaseFrm::buildRibbon()
                                             [&t] { t.setSortField(u"Name"_s); }}));
     buildSortMenu();
     m_items.addTo(m_ribbon->addGroup(tab, u"Импорт"_s), {
-        {u"actImport", u"Импорт из файлов", nullptr, nullptr, QStyle::SP_ArrowLeft, WindowItem::Large, {}},
+        {u"actImport", u"Импорт из файлов", nullptr, nullptr, QStyle::SP_ArrowLeft, WindowItem::Large,
+         [this] { TImpFrm::showModal(m_dm, m_store, m_prompter, this); }},
     });
     buildQuickAccess();
     buildApplicationMenu();
@@ -130,7 +132,8 @@ void TUn_BaseFrm::buildApplicationMenu()
 {
     QMenu *menu = m_ribbon->applicationMenu();
     const QList<WindowItem> items = {
-        {u"actImportMenu", u"&Импорт", u"Импорт из файлов", nullptr, QStyle::SP_ArrowLeft, WindowItem::MenuOnly, {}},
+        {u"actImportMenu", u"&Импорт", u"Импорт из файлов", nullptr, QStyle::SP_ArrowLeft, WindowItem::MenuOnly,
+         [this] { TImpFrm::showModal(m_dm, m_store, m_prompter, this); }},
         {u"actSave", u"&Сохранить", nullptr, nullptr, QStyle::SP_DialogSaveButton, WindowItem::MenuOnly,
          [this] { quickSave(); }},
         {u"actSaveAs", u"Сохранить как", nullptr, nullptr, QStyle::SP_DialogSaveButton, WindowItem::MenuOnly,

@@ -1,0 +1,53 @@
+#include "CsvImport.h"
+
+#include "ImportText.h"
+#include "data/Cp1251.h"
+
+namespace {
+
+constexpr int MassField = 6;
+
+QString decodeFile(QByteArrayView bytes)
+{
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        return QString::fromUtf8(bytes.sliced(3));
+    return Cp1251::decode(bytes);
+}
+
+} // namespace
+
+namespace CsvImport {
+
+ImportLine line(QStringView text, QChar decimalPoint)
+{
+    ImportLine out;
+    qsizetype from = 0;
+    for (int f = 0; f < ImportLine::Count; ++f) {
+        const qsizetype end = text.indexOf(u';', from);
+        if (end < 0)
+            break;
+        out.values[size_t(f)] = ImportText::clean(text.sliced(from, end - from));
+        from = end + 1;
+    }
+    out.values[MassField] = ImportText::csvMass(out.values[MassField], decimalPoint);
+    return out;
+}
+
+QList<ImportLine> lines(QByteArrayView bytes, QChar decimalPoint)
+{
+    const QString text = decodeFile(bytes);
+    QList<ImportLine> out;
+    qsizetype from = 0;
+    do {
+        qsizetype end = from;
+        while (end < text.size() && text[end] != u'\n' && text[end] != u'\r')
+            ++end;
+        out.append(line(QStringView(text).sliced(from, end - from), decimalPoint));
+        if (end < text.size() && text[end] == u'\r' && end + 1 < text.size() && text[end + 1] == u'\n')
+            ++end;
+        from = end + 1;
+    } while (from < text.size());
+    return out;
+}
+
+} // namespace CsvImport

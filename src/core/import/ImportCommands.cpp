@@ -1,0 +1,191 @@
+#include "ImportCommands.h"
+
+#include "CsvImport.h"
+#include "ExchangeFile.h"
+#include "ImportText.h"
+#include "base/BaseCommands.h"
+#include "common/Error.h"
+#include "data/Schemas.h"
+#include "data/Table.h"
+
+#include <QFile>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+std::array<int, ImportLine::Count> fieldsOf(const Table &t)
+{
+    std::array<int, ImportLine::Count> to{};
+    for (int i = 0; i < ImportLine::Count; ++i)
+        to[size_t(i)] = t.field(ImportLine::fieldNames[size_t(i)]);
+    return to;
+}
+
+// Appends one line and posts it; a failure leaves no half-built line.
+template<typename Fill>
+void appendLine(Table &t, Fill fill)
+{
+    t.append();
+    try {
+        fill();
+        t.post();
+    } catch (...) {
+        t.cancel();
+        throw;
+    }
+}
+
+} // namespace
+
+namespace ImportCommands {
+
+Format formatForName(const QString &fileName)
+{
+    if (fileName.endsWith(u".obm"_s, Qt::CaseInsensitive))
+        return Format::Exchange;
+    if (fileName.endsWith(u".csv"_s, Qt::CaseInsensitive))
+        return Format::Csv;
+    return Format::Specification;
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        throw RanvekoError(u"Cannot open file \"%1\". %2"_s.arg(path, f.errorString()));
+    QByteArray bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError)
+        throw RanvekoError(u"Cannot read file \"%1\". %2"_s.arg(path, f.errorString()));
+    return bytes;
+}
+
+QList<ImportLine> lines(Format format, QByteArrayView bytes)
+{
+    const QChar point = ImportText::localeDecimalPoint();
+    return format == Format::Csv ? CsvImport::lines(bytes, point) : ExchangeFile::lines(bytes, point);
+}
+
+int appendToVedaz(Table &CDSVedaz, const QList<ImportLine> &lines)
+{
+    if (!CDSVedaz.isActive())
+        throw RanvekoError(u"Cannot perform this operation on a closed dataset"_s);
+    CDSVedaz.checkBrowseMode();
+    const int nrec = CDSVedaz.field(u"NRec");
+    const auto to = fieldsOf(CDSVedaz);
+    int number = BaseCommands::firstAppendedNumber(CDSVedaz);
+    for (const ImportLine &l : lines) {
+        appendLine(CDSVedaz, [&] {
+            CDSVedaz.setValue(nrec, number);
+            for (int i = 0; i < ImportLine::Count; ++i)
+                CDSVedaz.setValue(to[size_t(i)], l.values[size_t(i)]);
+        });
+        ++number;
+    }
+    return int(lines.size());
+}
+
+int appendToImp(Table &CDSImp, const QList<ImportLine> &lines)
+{
+    CDSImp.open();
+    CDSImp.checkBrowseMode();
+    const int otm = CDSImp.field(u"Otm");
+    const auto to = fieldsOf(CDSImp);
+    // The lines join as posted insertions in one step rather than one append
+    // each: the import table is bound to no file, so the changed mark that
+    // reloading clears guards nothing here.
+    DataPacket pk = CDSImp.packet(true);
+    pk.rows.reserve(pk.rows.size() + size_t(lines.size()));
+    pk.changeLog.reserve(pk.changeLog.size() + size_t(lines.size()));
+    const QVariant unmarked(u"true"_s);
+    for (const ImportLine &l : lines) {
+        PacketRow r{RowState::Inserted, QList<QVariant>(CDSImp.fieldCount())};
+        for (int i = 0; i < ImportLine::Count; ++i) {
+            const QString &v = l.values[size_t(i)];
+            if (!v.isEmpty())
+                r.values[to[size_t(i)]] = v;
+        }
+        r.values[otm] = unmarked;
+        pk.changeLog.push_back({int(pk.rows.size()), -1, ChangeKind::Insert});
+        pk.rows.push_back(std::move(r));
+    }
+    CDSImp.loadPacket(std::move(pk));
+    if (!lines.isEmpty())
+        CDSImp.last();
+    return int(lines.size());
+}
+
+void readSpecification(Table &CDSImp, const QString &path)
+{
+    // read and checked as a specification before the import table is touched
+    Table spec(u"spec"_s);
+    spec.setFields(Schemas::vedaz());
+    spec.loadFromFile(path);
+    spec.open();
+    const auto from = fieldsOf(spec);
+
+    DataPacket pk;
+    pk.fields = CDSImp.fields();
+    const int otm = CDSImp.field(u"Otm");
+    const auto to = fieldsOf(CDSImp);
+    pk.rows.reserve(size_t(spec.recordCount()));
+    for (int row = 0; row < spec.recordCount(); ++row) {
+        PacketRow r;
+        r.values = QList<QVariant>(CDSImp.fieldCount());
+        for (int i = 0; i < ImportLine::Count; ++i)
+            r.values[to[size_t(i)]] = spec.valueAt(row, from[size_t(i)]);
+        r.values[otm] = QVariant();
+        pk.rows.push_back(std::move(r));
+    }
+    if (CDSImp.isActive())
+        CDSImp.checkBrowseMode();
+    CDSImp.loadPacket(std::move(pk));
+    CDSImp.open();
+}
+
+void setMarks(Table &CDSImp, bool marked)
+{
+    if (!CDSImp.isActive())
+        return;
+    CDSImp.checkBrowseMode();
+    const int otm = CDSImp.field(u"Otm");
+    const QString target = marked ? u"Y"_s : u"N"_s;
+    // a sort by the mark moves a changed line: look at the same row again
+    int row = 0;
+    while (row < CDSImp.recordCount()) {
+        if (CDSImp.valueAt(row, otm).toString() == target) {
+            ++row;
+            continue;
+        }
+        CDSImp.setRecNo(row + 1);
+        CDSImp.edit();
+        CDSImp.setValue(otm, target);
+        CDSImp.post();
+    }
+}
+
+int importMarked(Table &CDSImp, Table &CDSBase)
+{
+    if (!CDSImp.isActive())
+        return 0;
+    CDSImp.checkBrowseMode();
+    if (!CDSBase.isActive())
+        throw RanvekoError(u"Cannot perform this operation on a closed dataset"_s);
+    CDSBase.checkBrowseMode();
+    const int otm = CDSImp.field(u"Otm");
+    const auto from = fieldsOf(CDSImp);
+    const auto to = fieldsOf(CDSBase);
+    int copied = 0;
+    for (int row = 0; row < CDSImp.recordCount(); ++row) {
+        if (!BaseCommands::isMarked(CDSImp.valueAt(row, otm).toString()))
+            continue;
+        appendLine(CDSBase, [&] {
+            for (int i = 0; i < ImportLine::Count; ++i)
+                CDSBase.setValue(to[size_t(i)], CDSImp.valueAt(row, from[size_t(i)]));
+        });
+        ++copied;
+    }
+    return copied;
+}
+
+} // namespace ImportCommands

@@ -1,0 +1,218 @@
+#include "ImpUn.h"
+
+#include "ImportDialogs.h"
+#include "data/unDm.h"
+#include "import/ImportCommands.h"
+#include "shell/Registry.h"
+#include "shell/SettingsStore.h"
+#include "widgets/DataGrid.h"
+#include "widgets/Prompter.h"
+#include "widgets/Ribbon.h"
+#include "widgets/RibbonGroup.h"
+#include "widgets/StatusLine.h"
+#include "widgets/TableModel.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QHeaderView>
+#include <QLabel>
+#include <QStatusBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString DialogTitle = u"Файлы для импорта"_s;
+
+QList<GridColumn> impColumns()
+{
+    return {
+        {u"Otm"_s, u" "_s, Qt::AlignCenter, 28, 0, false, GridColumn::Editor::Check},
+        {u"Name"_s, u"Наименование и техническая характеристика"_s, Qt::AlignLeft, 102, 200},
+        {u"Tip"_s, u"Тип, марка"_s, Qt::AlignLeft, 195, 100},
+        {u"Cod"_s, u"Код оборудования"_s, Qt::AlignLeft, 140, 30},
+        {u"Zavod"_s, u"Завод изготовитель"_s, Qt::AlignLeft, 43, 100},
+        {u"EdIzm"_s, u"Ед. измерения"_s, Qt::AlignLeft, 40, 10},
+        {u"Kolvo"_s, u"Кол-во"_s, Qt::AlignLeft, 40, 10},
+        {u"MassaEd"_s, u"Масса ед. кг"_s, Qt::AlignLeft, 40, 10},
+        {u"Prim"_s, u"Примечания"_s, Qt::AlignLeft, 320, 100},
+    };
+}
+
+} // namespace
+
+TImpFrm::TImpFrm(TDM &dm, SettingsStore &store, Prompter &prompter, QWidget *parent)
+    : QDialog(parent), m_dm(dm), m_store(store), m_prompter(prompter),
+      m_items(this, [this](const std::function<void()> &command, WindowItem::Typed typed) {
+          runCommand(command, typed);
+      })
+{
+    setObjectName(u"ImpFrm"_s);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(u"Импорт"_s);
+    resize(1100, 560);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_ribbon = new Ribbon(u"Импорт"_s, this);
+    // a toolbar of one group: no application menu, no quick-access bar
+    m_ribbon->applicationButton()->hide();
+    m_ribbon->findChild<QWidget *>(u"RibbonQuickMenuButton"_s)->hide();
+    layout->addWidget(m_ribbon);
+    DBGrid1 = new DataGrid(*dm.CDSImp, impColumns(), u"GridImport"_s, this);
+    DBGrid1->setObjectName(u"DBGrid1"_s);
+    DBGrid1->setHeaderSorting(true);
+    DBGrid1->horizontalHeader()->setFixedHeight(66);
+    DBGrid1->horizontalHeader()->setDefaultAlignment(Qt::Alignment(Qt::AlignCenter | Qt::TextWordWrap));
+    layout->addWidget(DBGrid1, 1);
+    auto *bar = new QStatusBar(this);
+    bar->setObjectName(u"StatusBar1"_s);
+    layout->addWidget(bar);
+    buildToolbar();
+    buildStatusBar(bar);
+
+    connect(DBGrid1->tableModel(), &TableModel::editFailed, this,
+            [this](const QString &message) { m_prompter.error(this, message); });
+    connect(DBGrid1, &DataGrid::cellClicked, this, &TImpFrm::refreshStatus);
+    for (auto signal : {&Table::currentChanged, &Table::reset, &Table::stateChanged})
+        connect(dm.CDSImp, signal, this, &TImpFrm::refreshStatus);
+    m_prompter.run(this, [this] { DBGrid1->restoreWidths(m_store); });
+}
+
+TImpFrm::~TImpFrm()
+{
+    m_prompter.run(this, [this] { DBGrid1->saveWidths(m_store); });
+}
+
+TImpFrm *TImpFrm::showModal(TDM &dm, SettingsStore &store, Prompter &prompter, QWidget *parent)
+{
+    auto *f = new TImpFrm(dm, store, prompter, parent);
+    f->setWindowModality(Qt::ApplicationModal);
+    f->show();
+    f->raise();
+    f->activateWindow();
+    return f;
+}
+
+void TImpFrm::buildToolbar()
+{
+    Table &t = *m_dm.CDSImp;
+    const int tab = m_ribbon->addTab(u"Импорт"_s);
+    RibbonGroup *g = m_ribbon->addGroup(tab, u"Редактирование"_s, u"Оции"_s,
+                                        u"Кнопки и инструменты для импорта данных из файла и редактирования"_s);
+    m_items.addTo(g, {
+        {u"actImport", u"Импортировать", u"Импортировать", u"Импортировать в базу ", QStyle::SP_ArrowRight,
+         WindowItem::Large, [this] { importMarked(); }},
+        {u"actSpec", u"Cпецификацию", u"Открыть", u"файл спецификации", QStyle::SP_FileIcon, WindowItem::Large,
+         [this] { readSpecification(); }},
+        {u"actExchange", u"Файл обмена Миравела", u"Открыть", u"файл обмена миравела", QStyle::SP_DriveNetIcon,
+         WindowItem::Large, [this] { readExchange(); }},
+        {u"actCsv", u"CSV", u"Открыть", u"файл Excell", QStyle::SP_FileDialogDetailedView, WindowItem::Large,
+         [this] { readCsv(); }},
+        {u"actMarkAll", u"Отметить ВСЕ", u"Отметить ", u"все записи", QStyle::SP_DialogApplyButton,
+         WindowItem::Large, [&t] { ImportCommands::setMarks(t, true); }},
+        {u"actUnmarkAll", u"Снять метку со ВСЕХ", u"Снять ", u"отметки со всех записей",
+         QStyle::SP_DialogResetButton, WindowItem::Large, [&t] { ImportCommands::setMarks(t, false); }},
+        {u"actClose", u"Закрыть", u"Закрыть", u"окно", QStyle::SP_DialogCloseButton, WindowItem::Large,
+         [this] { close(); }, WindowItem::Keep},
+    });
+    const std::pair<const char16_t *, QString> hints[] = {
+        {u"actImport", u"Добавить отмеченные записи в основную базу"_s},
+        {u"actSpec", u"Открыть файл спецификации (*.sxml, *.xml)"_s},
+        {u"actExchange", u"Открыть файл обмена ПС \"МИРАВЕЛ\" (*.obm)"_s},
+        {u"actCsv", u"Открыть текстовый файл, разделитель ' ; '   (*.csv)\nЭкспорт из MS Exel"_s},
+        {u"actMarkAll", u"Отметить все записи"_s},
+        {u"actClose", u"Закрыть форму"_s},
+    };
+    for (const auto &[name, hint] : hints)
+        findChild<QAction *>(QString::fromUtf16(name))->setStatusTip(hint);
+}
+
+void TImpFrm::buildStatusBar(QStatusBar *bar)
+{
+    m_status = new StatusLine(bar);
+    bar->findChild<QLabel *>(u"StatusPanel0"_s)->setToolTip(u"Номер выделенной записи"_s);
+    bar->findChild<QLabel *>(u"StatusPanel1"_s)->setToolTip(u"Общее количество записей"_s);
+}
+
+QString TImpFrm::statusText(int panel) const
+{
+    return m_status->text(panel);
+}
+
+void TImpFrm::refreshStatus()
+{
+    m_status->show(*m_dm.CDSImp);
+}
+
+void TImpFrm::runCommand(const std::function<void()> &command, WindowItem::Typed typed)
+{
+    if (typed == WindowItem::Commit && !commitPending())
+        return;
+    m_prompter.run(this, command);
+}
+
+bool TImpFrm::commitPending()
+{
+    DBGrid1->commitEditor();
+    Table &t = *m_dm.CDSImp;
+    return m_prompter.run(this, [&t] {
+        if (t.isActive())
+            t.checkBrowseMode();
+    });
+}
+
+QString TImpFrm::startFolder() const
+{
+    return m_store.readString(Registry::ProgramKey, Registry::Path_BaseUser).value_or(QString());
+}
+
+void TImpFrm::importMarked()
+{
+    ImportCommands::importMarked(*m_dm.CDSImp, *m_dm.CDSBase);
+}
+
+void TImpFrm::readSpecification()
+{
+    const QString path = m_prompter.openFileName(this, ImportDialogs::specification(DialogTitle, startFolder()));
+    if (!path.isEmpty())
+        ImportCommands::readSpecification(*m_dm.CDSImp, path);
+}
+
+void TImpFrm::readExchange()
+{
+    const QString path = m_prompter.openFileName(this, ImportDialogs::exchange(DialogTitle, startFolder()));
+    if (path.isEmpty())
+        return;
+    // open before the read, so a file that fails still brings the old lines back
+    m_dm.CDSImp->open();
+    const QByteArray bytes = ImportCommands::readFile(path);
+    ImportCommands::appendToImp(*m_dm.CDSImp, ImportCommands::lines(ImportCommands::Format::Exchange, bytes));
+}
+
+void TImpFrm::readCsv()
+{
+    const QString path = m_prompter.openFileName(this, ImportDialogs::csv(DialogTitle, startFolder()));
+    if (path.isEmpty())
+        return;
+    // open before the read, so a file that fails still brings the old lines back
+    m_dm.CDSImp->open();
+    const QByteArray bytes = ImportCommands::readFile(path);
+    ImportCommands::appendToImp(*m_dm.CDSImp, ImportCommands::lines(ImportCommands::Format::Csv, bytes));
+}
+
+// What is typed is posted first; the table keeps its lines in memory.
+void TImpFrm::closeEvent(QCloseEvent *event)
+{
+    commitPending();
+    m_prompter.run(this, [this] { m_dm.CDSImp->close(); });
+    event->accept();
+}
+
+void TImpFrm::reject()
+{
+    close();
+}

@@ -1,0 +1,47 @@
+#include "ImportDialogs.h"
+
+#include "import/ImportCommands.h"
+
+using namespace Qt::StringLiterals;
+
+namespace ImportDialogs {
+
+namespace {
+
+FileDialogRequest request(const QString &title, const QString &directory, QStringList filters)
+{
+    FileDialogRequest r;
+    r.title = title;
+    r.directory = directory;
+    r.filters = std::move(filters);
+    return r;
+}
+
+} // namespace
+
+FileDialogRequest exchange(const QString &title, const QString &directory)
+{
+    return request(title, directory, {u"Файлы обмена (*.obm)"_s, u"Все файлы (*)"_s});
+}
+
+FileDialogRequest csv(const QString &title, const QString &directory)
+{
+    return request(title, directory, {u"Файлы CSV (разделитель \";\" ) (*.csv)"_s, u"Все файлы (*)"_s});
+}
+
+FileDialogRequest specification(const QString &title, const QString &directory)
+{
+    return request(title, directory,
+                   {u"Файлы спецификации (*.sxml)"_s, u"*.xml (*.xml)"_s, u"Все файлы (*)"_s});
+}
+
+void importIntoSpecification(QWidget *parent, Prompter &prompter, Table &CDSVedaz)
+{
+    const QString path = prompter.openFileName(parent, exchange(u"Открыть Файл спецификации..."_s, QString()));
+    if (path.isEmpty())
+        return;
+    const QByteArray bytes = ImportCommands::readFile(path);
+    ImportCommands::appendToVedaz(CDSVedaz, ImportCommands::lines(ImportCommands::Format::Exchange, bytes));
+}
+
+} // namespace ImportDialogs

@@ -1,0 +1,537 @@
+#include "ExchangeFixture.h"
+#include "ExpectError.h"
+#include "base/BaseCommands.h"
+#include "data/Cp1251.h"
+#include "data/Schemas.h"
+#include "data/Table.h"
+#include "import/CsvImport.h"
+#include "import/ExchangeFile.h"
+#include "import/ImportCommands.h"
+#include "import/ImportText.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+using namespace ExchangeFixture;
+
+namespace {
+
+QByteArray cp(const QString &s)
+{
+    return Cp1251::encode(s);
+}
+
+Rec sample(int i)
+{
+    return {cp(u"Радиатор %1"_s.arg(i)), cp(u"РСВ-%1"_s.arg(i)), "K" + QByteArray::number(i), cp(u"Завод"_s),
+            cp(u"шт."_s), 12.5f, cp(u"%1 шт"_s.arg(i)), cp(u"прим"_s)};
+}
+
+Table *newTable(const FieldList &fields, QObject *parent)
+{
+    auto *t = new Table(u"t"_s, parent);
+    t->setFields(fields);
+    t->createDataSet();
+    return t;
+}
+
+void addVedazLines(Table &t, int n)
+{
+    for (int i = 1; i <= n; ++i) {
+        t.append();
+        t.setValue(u"NRec", i);
+        t.setValue(u"Name", u"строка %1"_s.arg(i));
+        t.post();
+    }
+}
+
+QStringList column(Table &t, QStringView field)
+{
+    QStringList out;
+    const int f = t.field(field);
+    for (int row = 0; row < t.recordCount(); ++row)
+        out << t.valueAt(row, f).toString();
+    return out;
+}
+
+} // namespace
+
+using Lines = QList<ImportLine>;
+
+class TstImport : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void recordBoundaries_data();
+    void recordBoundaries();
+    void recordFields();
+    void lengthBytes_data();
+    void lengthBytes();
+    void massPattern_data();
+    void massPattern();
+    void cleanText_data();
+    void cleanText();
+    void exchangeIntoTargets_data();
+    void exchangeIntoTargets();
+    void csvLines_data();
+    void csvLines();
+    void csvLineEnds_data();
+    void csvLineEnds();
+    void csvEncoding_data();
+    void csvEncoding();
+    void csvIntoImportTable();
+    void vedazNumbering_data();
+    void vedazNumbering();
+    void marksAndImport();
+    void closedImportTable();
+    void specificationReplacesLines();
+    void badSpecificationKeepsLines();
+    void readFileError();
+    void controlTextsReadBack_data();
+    void controlTextsReadBack();
+};
+
+void TstImport::recordBoundaries_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("records");
+    const QByteArray one = exchangeFile({sample(1)}, false); // 493 bytes
+    const QByteArray three = exchangeFile({sample(1), sample(2), sample(3)});
+    QTest::newRow("empty") << QByteArray() << 0;
+    QTest::newRow("header alone") << QByteArray(58, 'H') << 0;
+    QTest::newRow("header and marker") << one.left(61) << 0;
+    QTest::newRow("a record short by one byte") << one.left(492) << 0;
+    QTest::newRow("one whole record") << one << 1;
+    QTest::newRow("one record and its marker") << one + QByteArray("\x01~\x00", 3) << 1;
+    QTest::newRow("a tail shorter than a record") << one + QByteArray("\x01~\x00", 3) + QByteArray(431, 'z') << 1;
+    QTest::newRow("three records, marker after the last") << three << 3;
+    QTest::newRow("three records, no marker after the last") << three.chopped(3) << 3;
+    QTest::newRow("three records, last short by one byte") << three.chopped(4) << 2;
+}
+
+void TstImport::recordBoundaries()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, records);
+    QCOMPARE(ExchangeFile::parse(bytes).size(), records);
+}
+
+void TstImport::recordFields()
+{
+    const Rec r{cp(u"Радиатор стальной"_s), cp(u"РСВ 1-5"_s), "K-15", cp(u"ООО «Завод»"_s), cp(u"шт."_s), 3.14159f,
+                cp(u"12 шт"_s), cp(u"у окна"_s)};
+    const Lines lines = ExchangeFile::lines(exchangeFile({r}), u',');
+    QCOMPARE(lines.size(), 1);
+    const QStringList expected{u"Радиатор стальной"_s, u"РСВ 1-5"_s, u"K-15"_s, u"ООО «Завод»"_s,
+                               u"шт."_s,               u"12 шт"_s,   u"3,14"_s, u"у окна"_s};
+    QCOMPARE(QStringList(lines[0].values.begin(), lines[0].values.end()), expected);
+}
+
+void TstImport::lengthBytes_data()
+{
+    QTest::addColumn<int>("offset");
+    QTest::addColumn<int>("capacity");
+    QTest::addColumn<int>("column");
+    QTest::newRow("name") << 0 << 100 << 0;
+    QTest::newRow("type") << 101 << 60 << 1;
+    QTest::newRow("code") << 162 << 50 << 2;
+    QTest::newRow("manufacturer") << 213 << 80 << 3;
+    QTest::newRow("unit") << 294 << 13 << 4;
+    QTest::newRow("quantity") << 312 << 30 << 5;
+    QTest::newRow("note") << 343 << 50 << 7;
+}
+
+// A length byte above the field's capacity reads no further than the field.
+void TstImport::lengthBytes()
+{
+    QFETCH(int, offset);
+    QFETCH(int, capacity);
+    QFETCH(int, column);
+    QByteArray file = exchangeFile({Rec{}});
+    QByteArray r(432, 'a');
+    r[offset] = char(255);
+    file.replace(61, 432, r);
+    const Lines lines = ExchangeFile::lines(file, u',');
+    QCOMPARE(lines.size(), 1);
+    QCOMPARE(lines[0].values[size_t(column)], QString(capacity, u'a'));
+}
+
+void TstImport::massPattern_data()
+{
+    QTest::addColumn<float>("mass");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("12.5") << 12.5f << u"12,5"_s;
+    QTest::newRow("3.14159") << 3.14159f << u"3,14"_s;
+    QTest::newRow("1234.567") << 1234.567f << u"1234,57"_s;
+    QTest::newRow("0.004") << 0.004f << u"0"_s;
+    QTest::newRow("40") << 40.0f << u"40"_s;
+    QTest::newRow("0") << 0.0f << u"0"_s;
+    QTest::newRow("a tie rounds up") << 0.625f << u"0,63"_s;
+    QTest::newRow("just below a tie") << 0.005f << u"0"_s; // held as 0.004999…
+    QTest::newRow("carry into the whole part") << 9.999f << u"10"_s;
+    QTest::newRow("negative") << -2.25f << u"-2,25"_s;
+    QTest::newRow("a tenth alone") << 0.1f << u"0,1"_s;
+    QTest::newRow("a zero tenth") << 1.05f << u"1,05"_s; // held as 1.0499999523
+    QTest::newRow("largest below 2^24") << 16777215.0f << u"16777215"_s;
+    QTest::newRow("a whole float from 2^24") << 3.0e10f << u"30000001024"_s;
+    QTest::newRow("negative to zero") << -0.001f << u"0"_s;
+    QTest::newRow("not a number") << std::numeric_limits<float>::quiet_NaN() << u"0"_s;
+    QTest::newRow("infinity") << std::numeric_limits<float>::infinity() << u"0"_s;
+}
+
+void TstImport::massPattern()
+{
+    QFETCH(float, mass);
+    QFETCH(QString, text);
+    QCOMPARE(ImportText::massPattern(mass, u','), text);
+    Rec r;
+    r.massa = mass;
+    QCOMPARE(ExchangeFile::lines(exchangeFile({r}), u',').at(0).values[6], text);
+}
+
+void TstImport::cleanText_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("plain") << cp(u"Кран"_s) << u"Кран"_s;
+    QTest::newRow("ends at a NUL") << QByteArray("ab\0cd", 5) << u"ab"_s;
+    QTest::newRow("tab becomes a blank") << QByteArray("a\tb") << u"a b"_s;
+    QTest::newRow("line breaks dropped") << QByteArray("a\r\nb") << u"ab"_s;
+    QTest::newRow("other controls dropped") << QByteArray("\x01" "a\x1b\x7f" "b") << u"ab"_s;
+    QTest::newRow("1251's control 0x98 dropped") << QByteArray("a\x98" "b") << u"ab"_s;
+}
+
+// Exchange files and CSV fields both reach the tables without control bytes.
+void TstImport::cleanText()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, text);
+    Rec r;
+    r.name = bytes;
+    QCOMPARE(ExchangeFile::lines(exchangeFile({r}), u',').at(0).values[0], text);
+    // a line break ends a CSV line before any control reaches a field
+    if (!bytes.contains('\n') && !bytes.contains('\r'))
+        QCOMPARE(CsvImport::lines(bytes + ";", u',').at(0).values[0], text);
+}
+
+void TstImport::exchangeIntoTargets_data()
+{
+    QTest::addColumn<bool>("intoImport");
+    QTest::newRow("specification") << false;
+    QTest::newRow("import table") << true;
+}
+
+// Texts are cut to each target's widths; the import table keeps the base's.
+void TstImport::exchangeIntoTargets()
+{
+    QFETCH(bool, intoImport);
+    QObject owner;
+    Table *t = newTable(intoImport ? Schemas::imp() : Schemas::vedaz(), &owner);
+    Rec r{QByteArray(100, 'n'), QByteArray(60, 't'), QByteArray(50, 'c'), QByteArray(80, 'z'), QByteArray(13, 'e'),
+          12.5f, QByteArray(30, 'k'), QByteArray(50, 'p')};
+    const Lines lines = ExchangeFile::lines(exchangeFile({r}), u',');
+    if (intoImport)
+        ImportCommands::appendToImp(*t, lines);
+    else
+        ImportCommands::appendToVedaz(*t, lines);
+    QCOMPARE(t->recordCount(), 1);
+    QCOMPARE(t->text(u"Name"), QString(100, u'n'));
+    QCOMPARE(t->text(u"Tip"), QString(60, u't'));
+    QCOMPARE(t->text(u"Cod"), QString(30, u'c'));
+    QCOMPARE(t->text(u"Zavod"), QString(80, u'z'));
+    QCOMPARE(t->text(u"EdIzm"), QString(10, u'e'));
+    QCOMPARE(t->text(u"Kolvo"), QString(10, u'k'));
+    QCOMPARE(t->text(u"MassaEd"), u"12,5"_s);
+    QCOMPARE(t->text(u"Prim"), QString(50, u'p'));
+    if (intoImport) {
+        QCOMPARE(t->text(u"Otm"), u"true"_s);
+        QVERIFY(!BaseCommands::isMarked(t->text(u"Otm")));
+    } else {
+        QCOMPARE(t->value(u"NRec").toInt(), 1);
+    }
+}
+
+void TstImport::csvLines_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("first");
+    QTest::addColumn<QStringList>("second");
+    const QString longNote = QString(250, u'п');
+    QTest::newRow("eight fields")
+        << u"Кран;Ду15;;Завод;шт;2;12,5;прим;\n"_s
+        << QStringList{u"Кран"_s, u"Ду15"_s, {}, u"Завод"_s, u"шт"_s, u"2"_s, u"12,5"_s, u"прим"_s} << QStringList();
+    QTest::newRow("three fields, the last not ended")
+        << u"Кран;Ду15;Завод"_s << QStringList{u"Кран"_s, u"Ду15"_s, {}, {}, {}, {}, u"0"_s, {}} << QStringList();
+    QTest::newRow("fewer fields than the line before")
+        << u"a;b;c;d;e;f;7;h;\nx;\n"_s << QStringList{u"a"_s, u"b"_s, u"c"_s, u"d"_s, u"e"_s, u"f"_s, u"7"_s, u"h"_s}
+        << QStringList{u"x"_s, {}, {}, {}, {}, {}, u"0"_s, {}};
+    QTest::newRow("fields past the eighth are not used")
+        << u"1;2;3;4;5;6;7;8;9;10;\n"_s
+        << QStringList{u"1"_s, u"2"_s, u"3"_s, u"4"_s, u"5"_s, u"6"_s, u"7"_s, u"8"_s} << QStringList();
+    QTest::newRow("quotes are ordinary text")
+        << u"\"Кран; шаровой\";x;\n"_s
+        << QStringList{u"\"Кран"_s, u" шаровой\""_s, u"x"_s, {}, {}, {}, u"0"_s, {}} << QStringList();
+    QTest::newRow("a line of 300 characters keeps its end")
+        << u"имя;;;;;;2,5;"_s + longNote + u";"_s
+        << QStringList{u"имя"_s, {}, {}, {}, {}, {}, u"2,5"_s, longNote} << QStringList();
+}
+
+void TstImport::csvLines()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, first);
+    QFETCH(QStringList, second);
+    const Lines lines = CsvImport::lines(Cp1251::encode(text), u',');
+    QCOMPARE(lines.size(), second.isEmpty() ? 1 : 2);
+    QCOMPARE(QStringList(lines[0].values.begin(), lines[0].values.end()), first);
+    if (!second.isEmpty())
+        QCOMPARE(QStringList(lines[1].values.begin(), lines[1].values.end()), second);
+}
+
+void TstImport::csvLineEnds_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("names");
+    QTest::newRow("empty file") << QByteArray() << QStringList{QString()};
+    QTest::newRow("LF") << QByteArray("a;\nb;\n") << QStringList{u"a"_s, u"b"_s};
+    QTest::newRow("CR LF") << QByteArray("a;\r\nb;\r\n") << QStringList{u"a"_s, u"b"_s};
+    QTest::newRow("no end after the last line") << QByteArray("a;\nb;") << QStringList{u"a"_s, u"b"_s};
+    QTest::newRow("a blank line between") << QByteArray("a;\n\nb;\n") << QStringList{u"a"_s, {}, u"b"_s};
+    QTest::newRow("CR alone") << QByteArray("a;\rb;") << QStringList{u"a"_s, u"b"_s};
+}
+
+void TstImport::csvLineEnds()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, names);
+    QStringList got;
+    for (const ImportLine &l : CsvImport::lines(bytes, u','))
+        got << l.values[0];
+    QCOMPARE(got, names);
+}
+
+void TstImport::csvEncoding_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("1251") << cp(u"Кран;"_s) << u"Кран"_s;
+    QTest::newRow("UTF-8 with BOM") << QByteArray("\xEF\xBB\xBF") + u"Кран;"_s.toUtf8() << u"Кран"_s;
+    QTest::newRow("UTF-8 without BOM is read as 1251") << u"Ж;"_s.toUtf8() << u"Р–"_s;
+    QTest::newRow("BOM, a character 1251 cannot hold") << QByteArray("\xEF\xBB\xBF") + u"Кран ✓;"_s.toUtf8()
+                                                         << u"Кран ?"_s;
+}
+
+// What the table keeps: a character 1251 cannot hold shows as "?".
+void TstImport::csvEncoding()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, name);
+    QObject owner;
+    Table *t = newTable(Schemas::imp(), &owner);
+    ImportCommands::appendToImp(*t, CsvImport::lines(bytes, u','));
+    QCOMPARE(t->text(u"Name"), name);
+}
+
+void TstImport::csvIntoImportTable()
+{
+    QObject owner;
+    Table *t = newTable(Schemas::imp(), &owner);
+    const QString csv = u"a;;;;;;12,50;\nb;;;;;;12.5;\nc;;;;;;вес;\nd;;;;;;;\ne;;;;;;1e3;\n"_s;
+    ImportCommands::appendToImp(*t, CsvImport::lines(cp(csv), u','));
+    QCOMPARE(column(*t, u"MassaEd"), (QStringList{u"12,5"_s, u"12,5"_s, u"0"_s, u"0"_s, u"1000"_s}));
+    QCOMPARE(column(*t, u"Otm"), QStringList(5, u"true"_s));
+    // the locale's separator is the one written
+    QCOMPARE(CsvImport::line(u";;;;;;12,5;", u'.').values[6], u"12.5"_s);
+    // a long note keeps the base's width, not 20 characters
+    ImportCommands::appendToImp(*t, CsvImport::lines(cp(u"x;;;;;;;"_s + QString(120, u'п') + u";"_s), u','));
+    QCOMPARE(t->text(u"Prim"), QString(100, u'п'));
+}
+
+void TstImport::vedazNumbering_data()
+{
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<int>("current");
+    QTest::addColumn<QList<int>>("numbers");
+    QTest::newRow("empty specification") << 0 << 0 << QList<int>{1, 2, 3};
+    QTest::newRow("ten lines, the first current") << 10 << 1 << QList<int>{2, 3, 4};
+    QTest::newRow("five lines, the last current") << 5 << 5 << QList<int>{6, 7, 8};
+}
+
+// A batch is numbered on from its first number, not from the moving cursor.
+void TstImport::vedazNumbering()
+{
+    QFETCH(int, lines);
+    QFETCH(int, current);
+    QFETCH(QList<int>, numbers);
+    QObject owner;
+    Table *t = newTable(Schemas::vedaz(), &owner);
+    addVedazLines(*t, lines);
+    if (current > 0)
+        t->setRecNo(current);
+    const QByteArray file = exchangeFile({sample(1), sample(2), sample(3)});
+    QCOMPARE(ImportCommands::appendToVedaz(*t, ExchangeFile::lines(file, u',')), 3);
+    QCOMPARE(t->recordCount(), lines + 3);
+    QList<int> got;
+    for (int row = lines; row < lines + 3; ++row)
+        got << t->valueAt(row, t->field(u"NRec")).toInt();
+    QCOMPARE(got, numbers);
+    QCOMPARE(t->valueAt(lines + 2, t->field(u"Name")).toString(), u"Радиатор 3"_s);
+    QCOMPARE(t->recNo(), lines + 3);
+    QCOMPARE(t->changeCount(), lines + 3);
+}
+
+void TstImport::marksAndImport()
+{
+    QObject owner;
+    Table *imp = newTable(Schemas::imp(), &owner);
+    Table *base = newTable(Schemas::base(), &owner);
+    ImportCommands::appendToImp(*imp, CsvImport::lines("a;ta;ca;za;ea;ka;1;pa;\nb;\nc;\n", u','));
+    QCOMPARE(ImportCommands::importMarked(*imp, *base), 0); // "true" is not a mark
+    imp->setRecNo(2);
+    imp->edit();
+    imp->setValue(u"Otm", u"Y"_s);
+    imp->post();
+    QCOMPARE(ImportCommands::importMarked(*imp, *base), 1);
+    QCOMPARE(column(*base, u"Name"), QStringList{u"b"_s});
+
+    ImportCommands::setMarks(*imp, true);
+    QCOMPARE(column(*imp, u"Otm"), QStringList(3, u"Y"_s));
+    QCOMPARE(ImportCommands::importMarked(*imp, *base), 3);
+    QCOMPARE(ImportCommands::importMarked(*imp, *base), 3);
+    QCOMPARE(column(*base, u"Name"), (QStringList{u"b"_s, u"a"_s, u"b"_s, u"c"_s, u"a"_s, u"b"_s, u"c"_s}));
+    base->setRecNo(2);
+    QStringList copied;
+    for (QStringView f : {u"Name", u"Tip", u"Cod", u"Zavod", u"EdIzm", u"Kolvo", u"MassaEd", u"Prim"})
+        copied << base->text(f);
+    QCOMPARE(copied, (QStringList{u"a"_s, u"ta"_s, u"ca"_s, u"za"_s, u"ea"_s, u"ka"_s, u"1"_s, u"pa"_s}));
+    QVERIFY(base->value(u"Kategoria").isNull());
+    QVERIFY(base->value(u"Otm").isNull());
+    QCOMPARE(column(*imp, u"Otm"), QStringList(3, u"Y"_s));
+
+    ImportCommands::setMarks(*imp, false);
+    QCOMPARE(column(*imp, u"Otm"), QStringList(3, u"N"_s));
+    QCOMPARE(ImportCommands::importMarked(*imp, *base), 0);
+}
+
+// A closed import table is left alone by marks and import, and its lines come
+// back when a read opens it again.
+void TstImport::closedImportTable()
+{
+    QObject owner;
+    Table *imp = newTable(Schemas::imp(), &owner);
+    Table *base = newTable(Schemas::base(), &owner);
+    ImportCommands::appendToImp(*imp, CsvImport::lines("a;\nb;\n", u','));
+    ImportCommands::setMarks(*imp, true);
+    imp->close();
+    ImportCommands::setMarks(*imp, false);
+    QCOMPARE(ImportCommands::importMarked(*imp, *base), 0);
+    QVERIFY(!imp->isActive());
+    ImportCommands::appendToImp(*imp, CsvImport::lines("c;\n", u','));
+    QCOMPARE(column(*imp, u"Name"), (QStringList{u"a"_s, u"b"_s, u"c"_s}));
+    QCOMPARE(column(*imp, u"Otm"), (QStringList{u"Y"_s, u"Y"_s, u"true"_s}));
+}
+
+void TstImport::specificationReplacesLines()
+{
+    QTemporaryDir dir;
+    QObject owner;
+    Table *spec = newTable(Schemas::vedaz(), &owner);
+    addVedazLines(*spec, 3);
+    spec->setRecNo(2);
+    spec->edit();
+    spec->setValue(u"Prim", QString(100, u'п'));
+    spec->setValue(u"Zavod", QString(100, u'з'));
+    spec->post();
+    const QString path = dir.filePath(u"spec.sxml"_s);
+    spec->saveMerged(path);
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray before = f.readAll();
+    f.close();
+
+    Table *imp = newTable(Schemas::imp(), &owner);
+    ImportCommands::appendToImp(*imp, CsvImport::lines("old;\n", u','));
+    imp->close();
+    ImportCommands::readSpecification(*imp, path);
+    QVERIFY(imp->isActive());
+    QCOMPARE(column(*imp, u"Name"), (QStringList{u"строка 1"_s, u"строка 2"_s, u"строка 3"_s}));
+    QCOMPARE(column(*imp, u"Otm"), QStringList(3, QString()));
+    imp->setRecNo(2);
+    QCOMPARE(imp->text(u"Prim"), QString(100, u'п'));
+    QCOMPARE(imp->text(u"Zavod"), QString(100, u'з'));
+    ImportCommands::setMarks(*imp, true);
+    imp->close();
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), before);
+}
+
+void TstImport::badSpecificationKeepsLines()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"bad.sxml"_s);
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("not a packet");
+    f.close();
+    QObject owner;
+    Table *imp = newTable(Schemas::imp(), &owner);
+    ImportCommands::appendToImp(*imp, CsvImport::lines("old;\n", u','));
+    imp->close();
+    bool threw = false;
+    try {
+        ImportCommands::readSpecification(*imp, path);
+    } catch (const RanvekoError &) {
+        threw = true;
+    }
+    QVERIFY(threw);
+    QVERIFY(!imp->isActive());
+    ImportCommands::appendToImp(*imp, {});
+    QCOMPARE(column(*imp, u"Name"), QStringList{u"old"_s});
+}
+
+void TstImport::readFileError()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"missing.obm"_s);
+    EXPECT_ERROR([&] { ImportCommands::readFile(path); },
+                 u"Cannot open file \"%1\". No such file or directory"_s.arg(path));
+    QCOMPARE(ImportCommands::formatForName(u"a.OBM"_s), ImportCommands::Format::Exchange);
+    QCOMPARE(ImportCommands::formatForName(u"a.csv"_s), ImportCommands::Format::Csv);
+    QCOMPARE(ImportCommands::formatForName(u"a.sxml"_s), ImportCommands::Format::Specification);
+}
+
+void TstImport::controlTextsReadBack_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("suffix");
+    const QString controls = u"a"_s + QChar(0) + u"b\x01c\x1f\x7f\x98\td\r\ne"_s;
+    QTest::newRow("XML") << controls << u".xml"_s;
+    QTest::newRow("binary") << controls << u".sxml"_s;
+}
+
+// Whatever a table holds, a file written from it reads back.
+void TstImport::controlTextsReadBack()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, suffix);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"controls"_s + suffix);
+    QObject owner;
+    Table *t = newTable(Schemas::vedaz(), &owner);
+    t->append();
+    t->setValue(u"Name", text);
+    t->post();
+    t->saveToFile(path, Table::formForName(path), true);
+    Table *back = newTable(Schemas::vedaz(), &owner);
+    back->close();
+    back->loadFromFile(path);
+    back->open();
+    QCOMPARE(back->recordCount(), 1);
+    QCOMPARE(back->text(u"Name"), t->text(u"Name"));
+}
+
+QTEST_GUILESS_MAIN(TstImport)
+#include "tst_import.moc"
