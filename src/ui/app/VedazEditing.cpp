@@ -20,20 +20,12 @@ using namespace Qt::StringLiterals;
 void TVedazFr::connectEditing()
 {
     // Sorting: the button sorts by the name, its menu by any column.
-    auto *sortMenu = new QMenu(m_sortButton);
-    sortMenu->setObjectName(u"SortMenu"_s);
-    const struct { const char16_t *title; const char16_t *column; } columns[9] = {
-        {u"\"№\" ", u"Nrec"}, {u"\"Наименование\"", u"Name"}, {u"\"Тип\" ", u"Tip"},
-        {u"\"Код оборудования\"", u"Cod"}, {u"\"Завод изготовитель\"", u"Zavod"}, {u"\"Ед. Измерения\"", u"EdIzm"},
-        {u"\"Кол-во\"", u"Kolvo"}, {u"\"Масса\"", u"MassaEd"}, {u"\"Примечание\"", u"Prim"}};
-    for (int i = 0; i < 9; ++i) {
-        QAction *a = sortMenu->addAction(u"Сортировка по полю "_s + QString::fromUtf16(columns[i].title));
-        a->setObjectName(u"actSortBy%1"_s.arg(i));
-        const QString column = QString::fromUtf16(columns[i].column);
-        connect(a, &QAction::triggered, this, [this, column] { runCommand([this, column] { sortBy(column); }, WindowItem::Commit); });
-    }
-    m_sortButton->setMenu(sortMenu);
-    m_sortButton->setPopupMode(QToolButton::MenuButtonPopup);
+    m_items.addSortMenu(m_sortButton,
+                        {{u"\"№\" ", u"Nrec"}, {u"\"Наименование\"", u"Name"}, {u"\"Тип\" ", u"Tip"},
+                         {u"\"Код оборудования\"", u"Cod"}, {u"\"Завод изготовитель\"", u"Zavod"},
+                         {u"\"Ед. Измерения\"", u"EdIzm"}, {u"\"Кол-во\"", u"Kolvo"}, {u"\"Масса\"", u"MassaEd"},
+                         {u"\"Примечание\"", u"Prim"}},
+                        [this](const QString &column) { sortBy(column); });
 
     connect(FiltEdit, &QLineEdit::textChanged, this, &TVedazFr::applyGrouping);
     connect(DBGrid1, &DataGrid::cellClicked, this, &TVedazFr::chooseGroupingColumn);

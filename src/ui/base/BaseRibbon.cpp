@@ -90,22 +90,20 @@ void TUn_BaseFrm::buildRibbon()
 
 void TUn_BaseFrm::buildSortMenu()
 {
-    auto *menu = new QMenu(m_sortButton);
-    menu->setObjectName(u"SortMenu"_s);
-    const struct { const char16_t *caption; const char16_t *field; } fields[9] = {
-        {u" \"Категория\"", u"Kategoria"}, {u"\"Наименование\"", u"Name"}, {u"\"Тип\"", u"Tip"},
-        {u"\"Код оборудования\"", u"Cod"}, {u"\"Завод изготовитель\"", u"Zavod"}, {u"\"Ед. измерения\"", u"EdIzm"},
-        {u"\"Кол-во\"", u"Kolvo"}, {u"\"Масса\"", u"MassaEd"}, {u"\"Примечания\"", u"Prim"}};
     Table &t = *m_dm.CDSBase;
-    for (int i = 0; i < 9; ++i) {
-        QAction *a = menu->addAction(u"Сортировка по полю "_s + QString::fromUtf16(fields[i].caption));
-        a->setObjectName(u"actSortBy%1"_s.arg(i));
-        const QString field = QString::fromUtf16(fields[i].field);
-        connect(a, &QAction::triggered, this,
-                [this, &t, field] { runCommand([&t, field] { t.setSortField(field); }, WindowItem::Commit); });
-    }
-    m_sortButton->setMenu(menu);
-    m_sortButton->setPopupMode(QToolButton::MenuButtonPopup);
+    m_items.addSortMenu(m_sortButton,
+                        {
+                            {u" \"Категория\"", u"Kategoria"},
+                            {u"\"Наименование\"", u"Name"},
+                            {u"\"Тип\"", u"Tip"},
+                            {u"\"Код оборудования\"", u"Cod"},
+                            {u"\"Завод изготовитель\"", u"Zavod"},
+                            {u"\"Ед. измерения\"", u"EdIzm"},
+                            {u"\"Кол-во\"", u"Kolvo"},
+                            {u"\"Масса\"", u"MassaEd"},
+                            {u"\"Примечания\"", u"Prim"},
+                        },
+                        [&t](const QString &field) { t.setSortField(field); });
 }
 
 void TUn_BaseFrm::buildQuickAccess()

@@ -3,6 +3,8 @@
 #include "widgets/Ribbon.h"
 
 #include <QAction>
+#include <QMenu>
+#include <QToolButton>
 #include <QWidget>
 
 namespace {
@@ -46,4 +48,20 @@ void WindowItems::addTo(RibbonGroup *group, const QList<WindowItem> &items)
         else if (item.size == WindowItem::Small)
             group->addSmall(a);
     }
+}
+
+void WindowItems::addSortMenu(QToolButton *button, const QList<SortEntry> &entries,
+                              const std::function<void(const QString &field)> &sortBy)
+{
+    auto *menu = new QMenu(button);
+    menu->setObjectName(QStringLiteral("SortMenu"));
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        QAction *a = menu->addAction(QStringLiteral("Сортировка по полю ") + text(entries[i].caption));
+        a->setObjectName(QStringLiteral("actSortBy%1").arg(i));
+        QObject::connect(a, &QAction::triggered, m_owner, [runner = m_runner, sortBy, field = text(entries[i].field)] {
+            runner([sortBy, field] { sortBy(field); }, WindowItem::Commit);
+        });
+    }
+    button->setMenu(menu);
+    button->setPopupMode(QToolButton::MenuButtonPopup);
 }

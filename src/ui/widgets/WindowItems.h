@@ -6,6 +6,7 @@
 #include <functional>
 
 class QAction;
+class QToolButton;
 class QWidget;
 class RibbonGroup;
 
@@ -36,6 +37,16 @@ public:
     WindowItems(QWidget *owner, Runner runner);
     QAction *add(const WindowItem &item);
     void addTo(RibbonGroup *group, const QList<WindowItem> &items);
+
+    // The "Сортировка по полю …" menu of a sort button, one entry a field,
+    // each running `sortBy` through the window's runner.
+    struct SortEntry
+    {
+        const char16_t *caption; // as the entry shows it, after "Сортировка по полю "
+        const char16_t *field;
+    };
+    void addSortMenu(QToolButton *button, const QList<SortEntry> &entries,
+                     const std::function<void(const QString &field)> &sortBy);
 
 private:
     QWidget *m_owner;
