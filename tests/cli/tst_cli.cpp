@@ -1,9 +1,9 @@
+#include "RunCli.h"
 #include "data/Schemas.h"
 #include "data/Table.h"
 #include "data/TableFile.h"
 #include "shell/SettingsStore.h"
 
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -24,22 +24,8 @@ private Q_SLOTS:
     void shippedDataLoads();
 
 private:
-    struct Result
-    {
-        int code;
-        QString out, err;
-    };
-    Result cli(const QStringList &args)
-    {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(u"XDG_CONFIG_HOME"_s, m_dir.filePath(u"config"_s));
-        p.setProcessEnvironment(env);
-        p.start(QStringLiteral(RANVEKO_CLI), args);
-        if (!p.waitForFinished(30000))
-            return {-1, {}, u"timed out"_s};
-        return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
-    }
+    using Result = CliResult;
+    Result cli(const QStringList &args) { return runCli(m_dir.filePath(u"config"_s), args); }
     QTemporaryDir m_dir;
 };
 

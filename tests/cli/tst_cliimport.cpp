@@ -1,9 +1,9 @@
 #include "ExchangeFixture.h"
+#include "RunCli.h"
 #include "data/Cp1251.h"
 #include "data/Schemas.h"
 #include "data/Table.h"
 
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -21,23 +21,11 @@ private Q_SLOTS:
     void badFileWritesNothing();
 
 private:
-    struct Result
-    {
-        int code;
-        QString out, err;
-    };
+    using Result = CliResult;
     // Under a Russian locale, so masses are written with a comma.
     Result cli(const QStringList &args)
     {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(u"XDG_CONFIG_HOME"_s, m_dir.filePath(u"config"_s));
-        env.insert(u"LC_ALL"_s, u"ru_RU.UTF-8"_s);
-        p.setProcessEnvironment(env);
-        p.start(QStringLiteral(RANVEKO_CLI), QStringList{u"import"_s} + args);
-        if (!p.waitForFinished(30000))
-            return {-1, {}, u"timed out"_s};
-        return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+        return runCli(m_dir.filePath(u"config"_s), QStringList{u"import"_s} + args, {{u"LC_ALL"_s, u"ru_RU.UTF-8"_s}});
     }
     QString write(const QString &name, const QByteArray &bytes)
     {
