@@ -241,6 +241,12 @@ void TstRibbon::everydayGroupsStayOpenLongest()
     QVERIFY(!groups.at(1)->isCollapsed());
     QVERIFY(groups.at(2)->isCollapsed());
     QVERIFY(groups.last()->isCollapsed());
+    // a command pressed in a folded group's panel closes the panel
+    QMenu *panel = groups.at(2)->collapsedButton()->menu();
+    panel->popup(groups.at(2)->collapsedButton()->mapToGlobal(QPoint()));
+    QTRY_VERIFY(panel->isVisible());
+    groups.at(2)->buttons().first()->click();
+    QTRY_VERIFY(!panel->isVisible());
 }
 
 void TstRibbon::narrowWindowCollapsesGroupsFromTheRight()

@@ -110,8 +110,7 @@ QToolButton *RibbonGroup::addLarge(QAction *action)
     connect(action, &QAction::changed, b, caption);
     m_content->addWidget(b);
     m_smallColumn = nullptr;
-    m_buttons << b;
-    updateCollapsedButton();
+    adopt(b);
     return b;
 }
 
@@ -132,9 +131,19 @@ QToolButton *RibbonGroup::addSmall(QAction *action)
     b->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
     m_smallColumn->insertWidget(m_smallColumn->count() - 1, b);
     ++m_smallInColumn;
-    m_buttons << b;
-    updateCollapsedButton();
+    adopt(b);
     return b;
+}
+
+void RibbonGroup::adopt(QToolButton *button)
+{
+    m_buttons << button;
+    // a command run from the collapsed group's panel closes the panel
+    connect(button, &QToolButton::clicked, this, [this] {
+        if (m_collapsed)
+            m_collapsedMenu->hide();
+    });
+    updateCollapsedButton();
 }
 
 void RibbonGroup::addWidget(QWidget *widget)

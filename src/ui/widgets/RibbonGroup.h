@@ -41,6 +41,7 @@ public:
     int keepPriority() const { return m_keepPriority; }
 
 private:
+    void adopt(QToolButton *button);
     void fillCollapsedMenu();
     void updateCollapsedButton();
 
