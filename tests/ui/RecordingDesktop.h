@@ -4,8 +4,8 @@
 
 #include <QStringList>
 
-// Keeps the files the windows asked the desktop to open; `refuse` plays a
-// desktop with no program for them.
+// Keeps the files the windows asked the desktop to open or to mail; `refuse`
+// plays a desktop with no program for them.
 class RecordingDesktop : public Desktop
 {
 public:
@@ -14,6 +14,17 @@ public:
     bool open(const QString &path) override
     {
         opened << path;
+        return !refuse;
+    }
+    struct Mail
+    {
+        QString subject;
+        QString attachment;
+    };
+    QList<Mail> mailed;
+    bool mail(const QString &subject, const QString &attachment) override
+    {
+        mailed.append({subject, attachment});
         return !refuse;
     }
 };

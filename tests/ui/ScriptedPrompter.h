@@ -3,6 +3,7 @@
 #include "widgets/Prompter.h"
 
 #include <QList>
+#include <QPrinter>
 #include <QQueue>
 
 // Answers the windows' questions and dialogs from a script and keeps what
@@ -12,7 +13,7 @@ class ScriptedPrompter : public Prompter
 public:
     struct Shown
     {
-        QString kind; // question, warning, error, open, save
+        QString kind; // question, warning, error, notice, open, save, color, input, print, pagesetup
         QString caption;
         QString text;
         FileDialogRequest request;
@@ -51,6 +52,31 @@ public:
         shown.append({u"color"_qs, {}, {}, {}});
         const QColor c = colors.isEmpty() ? QColor() : colors.dequeue();
         return c.isValid() ? std::optional<QColor>(c) : std::nullopt;
+    }
+
+    // Answers of the input box in turn; nothing (or an empty queue) cancels.
+    QQueue<std::optional<QString>> inputs;
+    QStringList initials; // the initial text of every input box shown
+    std::optional<QString> inputText(QWidget *, const QString &caption, const QString &prompt,
+                                     const QString &initial) override
+    {
+        shown.append({u"input"_qs, caption, prompt, {}});
+        initials << initial;
+        return inputs.isEmpty() ? std::nullopt : inputs.dequeue();
+    }
+
+    // Plays the user in the print dialog: sets up the printer and says
+    // whether to print; none cancels.
+    std::function<bool(QPrinter &printer, int pageCount)> onPrint;
+    bool printDialog(QWidget *, QPrinter &printer, int pageCount) override
+    {
+        shown.append({u"print"_qs, {}, {}, {}});
+        return onPrint && onPrint(printer, pageCount);
+    }
+    bool pageSetup(QWidget *, QPrinter &) override
+    {
+        shown.append({u"pagesetup"_qs, {}, {}, {}});
+        return false;
     }
 
     QStringList errors() const

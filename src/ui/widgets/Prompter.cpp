@@ -6,7 +6,12 @@
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QPageSetupDialog>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QRegularExpression>
 
 using namespace Qt::StringLiterals;
@@ -124,4 +129,31 @@ std::optional<QColor> DialogPrompter::color(QWidget *parent, const QColor &initi
     if (!c.isValid())
         return std::nullopt;
     return c;
+}
+
+std::optional<QString> DialogPrompter::inputText(QWidget *parent, const QString &caption, const QString &prompt,
+                                                 const QString &initial)
+{
+    bool ok = false;
+    const QString text = initial.contains(u'\n')
+                             ? QInputDialog::getMultiLineText(parent, caption, prompt, initial, &ok)
+                             : QInputDialog::getText(parent, caption, prompt, QLineEdit::Normal, initial, &ok);
+    if (!ok)
+        return std::nullopt;
+    return text;
+}
+
+bool DialogPrompter::printDialog(QWidget *parent, QPrinter &printer, int pageCount)
+{
+    QPrintDialog d(&printer, parent);
+    d.setOptions(QAbstractPrintDialog::PrintPageRange | QAbstractPrintDialog::PrintCurrentPage
+                 | QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize);
+    d.setMinMax(1, std::max(pageCount, 1));
+    return d.exec() == QDialog::Accepted;
+}
+
+bool DialogPrompter::pageSetup(QWidget *parent, QPrinter &printer)
+{
+    QPageSetupDialog d(&printer, parent);
+    return d.exec() == QDialog::Accepted;
 }

@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 
+class QPrinter;
 class QWidget;
 
 struct FileDialogRequest
@@ -39,6 +40,13 @@ public:
     virtual QString saveFileName(QWidget *parent, const FileDialogRequest &request) = 0;
     // The system's full colour dialog; nothing when cancelled.
     virtual std::optional<QColor> color(QWidget *parent, const QColor &initial) = 0;
+    // A line of text, several lines when `initial` holds a line break;
+    // nothing when cancelled.
+    virtual std::optional<QString> inputText(QWidget *parent, const QString &caption, const QString &prompt,
+                                             const QString &initial) = 0;
+    // The system's print and page setup dialogs on `printer`; false when cancelled.
+    virtual bool printDialog(QWidget *parent, QPrinter &printer, int pageCount) = 0;
+    virtual bool pageSetup(QWidget *parent, QPrinter &printer) = 0;
 
     // Runs a command; a failure reaches the user as the error box.
     bool run(QWidget *parent, const std::function<void()> &command);
@@ -60,6 +68,10 @@ public:
     QString openFileName(QWidget *parent, const FileDialogRequest &request) override;
     QString saveFileName(QWidget *parent, const FileDialogRequest &request) override;
     std::optional<QColor> color(QWidget *parent, const QColor &initial) override;
+    std::optional<QString> inputText(QWidget *parent, const QString &caption, const QString &prompt,
+                                     const QString &initial) override;
+    bool printDialog(QWidget *parent, QPrinter &printer, int pageCount) override;
+    bool pageSetup(QWidget *parent, QPrinter &printer) override;
 
 private:
     QString m_title;
