@@ -1,6 +1,7 @@
 #include "ExpectError.h"
 #include "data/Schemas.h"
 #include "data/Table.h"
+#include "print/PageExport.h"
 #include "print/PrintSheets.h"
 #include "print/SheetRenderer.h"
 
@@ -10,6 +11,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPainter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -94,6 +98,9 @@ private Q_SLOTS:
     void damagedFile_data();
     void damagedFile();
     void longTextStaysInItsCell();
+    void pdf();
+    void images_data();
+    void images();
 };
 
 void TestPrint::pagination_data()
@@ -347,6 +354,94 @@ void TestPrint::longTextStaysInItsCell()
     QVERIFY(inked(first.adjusted(0.6, 0.6, -0.6, -0.6)) > 200); // the text is drawn
     // the row does not grow: nothing reaches the next row's empty cell
     QCOMPARE(inked(second.adjusted(0.6, 0.6, -0.6, -0.6)), 0);
+}
+
+namespace {
+
+QString run(const QString &program, const QStringList &args)
+{
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        return u"<%1 failed: %2>"_s.arg(program, QString::fromUtf8(p.readAllStandardError()));
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+} // namespace
+
+void TestPrint::pdf()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(u"spec.pdf"_s);
+    QList<QStringList> lines = numberedLines(19);
+    lines[18][1] = u"Клапан «КВУ» 300×300"_s;
+    PreparedSheets p = PreparedSheets::prepare(lines, sampleVariables());
+    int calls = 0;
+    QFile out(file);
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    out.write(toPdf(p, [&](int done, int total) { return ++calls == done && total == 2; }));
+    out.close();
+    QCOMPARE(calls, 2);
+
+    const QString pdfInfo = run(u"pdfinfo"_s, {file});
+    QVERIFY2(pdfInfo.contains(QRegularExpression(u"Pages:\\s+2\\n"_s)), qPrintable(pdfInfo));
+    const QRegularExpressionMatch size = QRegularExpression(u"Page size:\\s+([\\d.]+) x ([\\d.]+) pts"_s).match(pdfInfo);
+    QVERIFY(size.hasMatch());
+    QCOMPARE(qRound(size.captured(1).toDouble() * 25.4 / 72), 420);
+    QCOMPARE(qRound(size.captured(2).toDouble() * 25.4 / 72), 297);
+    const QString fonts = run(u"pdffonts"_s, {file});
+    QVERIFY2(fonts.contains(u"Liberation"_s) || fonts.contains(u"Arial"_s), qPrintable(fonts));
+    static const QRegularExpression flags(u"\\s(yes|no)\\s+(yes|no)\\s+(yes|no)\\s+\\d+"_s);
+    for (auto it = flags.globalMatch(fonts); it.hasNext();)
+        QCOMPARE(it.next().captured(1), u"yes"_s); // every font embedded
+
+    const QString first = run(u"pdftotext"_s, {u"-f"_s, u"1"_s, u"-l"_s, u"1"_s, u"-layout"_s, file, u"-"_s});
+    for (const QString &t : {u"Позиция"_s, u"Воздуховод 18"_s, u"Спецификация"_s, u"ОВ-01"_s,
+                             u"Иванов"_s, u"Листов"_s, u"12.12.2026"_s})
+        QVERIFY2(first.contains(t), qPrintable(t + u" not in:\n"_s + first));
+    QVERIFY(!first.contains(u"Клапан"_s));
+    const QString second = run(u"pdftotext"_s, {u"-f"_s, u"2"_s, u"-l"_s, u"2"_s, file, u"-"_s});
+    QVERIFY2(second.contains(u"Клапан «КВУ» 300×300"_s), qPrintable(second));
+    QVERIFY(!second.contains(u"Позиция"_s));   // no header on further sheets
+    QVERIFY(!second.contains(u"Иванов"_s));    // the short block
+
+    // a correction is what the PDF shows
+    p.setCellText(1, p.sheet(1).cellAt({100, 10}), u"Исправленный клапан"_s);
+    QVERIFY(run(u"pdftotext"_s, {u"-f"_s, u"2"_s, u"-l"_s, u"2"_s, file, u"-"_s}).contains(u"КВУ"_s));
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    out.write(toPdf(p));
+    out.close();
+    QVERIFY(run(u"pdftotext"_s, {u"-f"_s, u"2"_s, u"-l"_s, u"2"_s, file, u"-"_s}).contains(u"Исправленный клапан"_s));
+    // a cancelled export gives nothing to write
+    QVERIFY(toPdf(p, [](int, int) { return false; }).isEmpty());
+}
+
+void TestPrint::images_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::addColumn<int>("dpi");
+    QTest::newRow("png 150") << int(Format::Png) << 150;
+    QTest::newRow("bmp 96") << int(Format::Bmp) << 96;
+    QTest::newRow("jpeg 150") << int(Format::Jpeg) << 150;
+    QTest::newRow("tiff 100") << int(Format::Tiff) << 100;
+    QTest::newRow("gif 150") << int(Format::Gif) << 150;
+}
+
+void TestPrint::images()
+{
+    QFETCH(int, format);
+    QFETCH(int, dpi);
+    const PreparedSheets p = PreparedSheets::prepare(numberedLines(3), sampleVariables());
+    const QImage drawn = sheetImage(p.sheet(0), dpi);
+    const QByteArray bytes = encodeImage(drawn, Format(format));
+    QImage back;
+    QVERIFY(back.loadFromData(bytes));
+    QCOMPARE(back.size(), QSize(qRound(420 * dpi / 25.4), qRound(297 * dpi / 25.4)));
+    // the frame's corner is black and the paper white, whatever the encoding
+    const double dpm = dpi / 25.4;
+    QVERIFY(qGray(back.pixel(qRound(25 * dpm), qRound(150 * dpm))) < 100);
+    QVERIFY(qGray(back.pixel(qRound(10 * dpm), qRound(100 * dpm))) > 240);
+    QVERIFY(qGray(back.pixel(qRound(300 * dpm), qRound(150 * dpm))) > 240);
 }
 
 QTEST_MAIN(TestPrint)

@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <QTextLayout>
 
+#include <optional>
+
 using namespace Qt::StringLiterals;
 
 namespace Print {
@@ -31,10 +33,28 @@ struct Text
         return f;
     }
 
+    // Lays `text` out in lines of `width`; returns the height taken.
+    static double layOut(QTextLayout &layout, double width, double limit)
+    {
+        layout.beginLayout();
+        double height = 0;
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            line.setPosition(QPointF(0, height));
+            height += line.height();
+            if (height > limit)
+                break; // nothing below this can show
+        }
+        layout.endLayout();
+        return height;
+    }
+
     // Draws `text` inside `box` (device units, unturned): wrapped at words
     // (inside a word only when it alone is too wide), centred vertically
-    // when it fits and otherwise cut at the box's bottom.
-    void draw(const QString &text, const QRectF &box, double pt, HAlign align) const
+    // when it fits and otherwise cut at the box's bottom. With `fit` the
+    // font shrinks instead until the text fits: a title block's caption or
+    // date broken inside a word, or cut, would read wrong on a signed sheet.
+    void draw(const QString &text, const QRectF &box, double pt, HAlign align, bool fit) const
     {
         const double pad = Padding * dotsPerMm;
         const double width = std::max(box.width() - 2 * pad, 1.0);
@@ -44,24 +64,40 @@ struct Text
                                                                                             : Qt::AlignHCenter);
         QString shown = text;
         shown.replace(u"\r\n"_s, u"\n"_s).replace(u'\r', u'\n').replace(u'\n', QChar::LineSeparator);
-        QTextLayout layout(shown, font(pt), painter.device());
-        layout.setTextOption(option);
-        layout.setCacheEnabled(true);
-        layout.beginLayout();
+        std::optional<QTextLayout> layout;
         double height = 0;
-        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-            line.setLineWidth(width);
-            line.setPosition(QPointF(0, height));
-            height += line.height();
-            if (height > box.height() * 4)
-                break; // nothing below this can show
+        for (int step = 0;; ++step) {
+            layout.emplace(shown, font(pt), painter.device());
+            layout->setTextOption(option);
+            height = layOut(*layout, width, box.height() * 4);
+            if (!fit || step == 5 || fits(*layout, height, width, box.height()))
+                break;
+            pt *= 0.9;
         }
-        layout.endLayout();
         const double top = height <= box.height() ? (box.height() - height) / 2 : 0;
         painter.save();
         painter.setClipRect(box, Qt::IntersectClip);
-        layout.draw(&painter, QPointF(box.left() + pad, box.top() + top));
+        layout->draw(&painter, QPointF(box.left() + pad, box.top() + top));
         painter.restore();
+    }
+
+    // Whole words on the lines, and the lines within the height.
+    static bool fits(const QTextLayout &layout, double height, double width, double boxHeight)
+    {
+        if (height > boxHeight)
+            return false;
+        const QString &text = layout.text();
+        for (int i = 0; i < layout.lineCount(); ++i) {
+            const QTextLine line = layout.lineAt(i);
+            if (line.naturalTextWidth() > width + 0.01)
+                return false;
+            const int end = line.textStart() + line.textLength();
+            // a line that ends inside a word broke it
+            if (end < text.size() && end > 0 && !text[end - 1].isSpace() && !text[end].isSpace()
+                && text[end - 1] != QChar::LineSeparator)
+                return false;
+        }
+        return true;
     }
 };
 
@@ -95,15 +131,16 @@ void SheetRenderer::paint(QPainter &painter, const Sheet &sheet, double dotsPerM
         if (c.text.isEmpty())
             continue;
         const QRectF box = toDevice(c.rect);
+        const bool fit = c.area != Area::Row && c.area != Area::Header;
         if (!c.turned) {
-            text.draw(c.text, box, c.fontPt, c.align);
+            text.draw(c.text, box, c.fontPt, c.align, fit);
             continue;
         }
         // upward text: the cell's height becomes the line's width
         painter.save();
         painter.translate(box.bottomLeft());
         painter.rotate(-90);
-        text.draw(c.text, QRectF(0, 0, box.height(), box.width()), c.fontPt, c.align);
+        text.draw(c.text, QRectF(0, 0, box.height(), box.width()), c.fontPt, c.align, fit);
         painter.restore();
     }
 
