@@ -42,6 +42,11 @@ struct Cell
     int row = -1;          // Row: index of the row on its sheet
     int column = -1;       // Header and Row: 0..8; blocks and side: -1
     bool turned = false;   // text reads upwards
+    // What fills the text when sheets are prepared: a profile variable
+    // 'a'…'p', DateVar, SheetsVar (the number of sheets), or 0: fixed text.
+    char16_t variable = 0;
+    static constexpr char16_t DateVar = u'D';
+    static constexpr char16_t SheetsVar = u'N';
 
     // Header and row cells are corrected on a double click, the blocks and
     // the side cells on a single click.

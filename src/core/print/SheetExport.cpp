@@ -1,0 +1,48 @@
+#include "SheetExport.h"
+
+#include "PageExport.h"
+#include "common/Error.h"
+#include "common/SaveFile.h"
+
+using namespace Qt::StringLiterals;
+
+namespace Print {
+
+QStringList exportSheets(const PreparedSheets &sheets, Format format, const QString &out, int dpi,
+                         const Progress &progress)
+{
+    if (info(format).pages) {
+        QStringList written;
+        for (int i = 0; i < sheets.count(); ++i) {
+            const QString file = imageFileName(out, i + 1);
+            SaveFile::save(file, encodeImage(sheetImage(sheets.sheet(i), dpi), format));
+            written << file;
+            if (progress && !progress(i + 1, sheets.count()))
+                break;
+        }
+        return written;
+    }
+    QByteArray bytes;
+    switch (format) {
+    case Format::Pdf: bytes = toPdf(sheets, progress); break;
+    case Format::Html: bytes = toHtml(sheets); break;
+    case Format::Xlsx: bytes = toXlsx(sheets); break;
+    case Format::SpreadsheetXml: bytes = toSpreadsheetXml(sheets); break;
+    case Format::Rtf: bytes = toRtf(sheets); break;
+    case Format::Odt: bytes = toOdt(sheets); break;
+    case Format::Ods: bytes = toOds(sheets); break;
+    case Format::Dbf: bytes = toDbf(sheets); break;
+    case Format::Text: bytes = toText(sheets); break;
+    case Format::Csv: bytes = toCsv(sheets); break;
+    default: Q_UNREACHABLE();
+    }
+    // a cancelled PDF is no file at all
+    if (format == Format::Pdf && bytes.isEmpty())
+        return {};
+    SaveFile::save(out, bytes);
+    if (progress && format != Format::Pdf)
+        progress(1, 1);
+    return {out};
+}
+
+} // namespace Print
