@@ -1,6 +1,8 @@
 #include "ExpectError.h"
 #include "data/Cp1251.h"
 #include "data/Csv.h"
+#include "print/PrintSheets.h"
+#include "print/SheetExport.h"
 #include "print/TableExport.h"
 #include "print/ZipWriter.h"
 
@@ -305,6 +307,25 @@ QByteArray exportAs(const QString &format, const QStringList &header, const Rows
     return {};
 }
 
+QByteArray exportAs(const QString &format, const Print::PreparedSheets &sheets)
+{
+    if (format == u"csv")
+        return Print::toCsv(sheets);
+    if (format == u"html")
+        return Print::toHtml(sheets);
+    if (format == u"xml")
+        return Print::toSpreadsheetXml(sheets);
+    if (format == u"rtf")
+        return Print::toRtf(sheets);
+    if (format == u"odt")
+        return Print::toOdt(sheets);
+    if (format == u"ods")
+        return Print::toOds(sheets);
+    if (format == u"xlsx")
+        return Print::toXlsx(sheets);
+    return {};
+}
+
 Rows readBack(const QString &format, const QByteArray &bytes)
 {
     if (format == u"csv")
@@ -346,6 +367,8 @@ private Q_SLOTS:
     void dbf_data();
     void dbf();
     void zipArchive();
+    void fromPreparedSheets_data();
+    void fromPreparedSheets();
 };
 
 void TstTableExport::initTestCase()
@@ -688,6 +711,34 @@ void TstTableExport::zipArchive()
     // DOS date and time of the local header.
     QCOMPARE(qFromLittleEndian<quint16>(archive.constData() + 10), quint16((19 << 11) | (30 << 5) | 5));
     QCOMPARE(qFromLittleEndian<quint16>(archive.constData() + 12), quint16((46 << 9) | (12 << 5) | 12));
+}
+
+void TstTableExport::fromPreparedSheets_data()
+{
+    readsBack_data();
+}
+
+// Two sheets, a corrected cell on the second: every row in sheet order, the
+// correction instead of the line's text, the header without its empty lines.
+void TstTableExport::fromPreparedSheets()
+{
+    QFETCH(QString, format);
+    Rows lines;
+    for (int i = 1; i <= 19; ++i)
+        lines.append({QString::number(i), u"Воздуховод\n%1; \"круглый\""_s.arg(i), u"Тип <%1>"_s.arg(i), {},
+                      u"Завод"_s, u"м"_s, QString::number(i * 2), {}, {}});
+    Print::PreparedSheets sheets = Print::PreparedSheets::prepare(lines, Print::Variables{});
+    QCOMPARE(sheets.count(), 2);
+    const Print::Sheet &second = sheets.sheet(1);
+    int corrected = -1;
+    for (int i = 0; i < second.cells.size(); ++i)
+        if (second.cells[i].area == Print::Area::Row && second.cells[i].row == 0 && second.cells[i].column == 8)
+            corrected = i;
+    QVERIFY(corrected >= 0);
+    sheets.setCellText(1, corrected, u"исправлено"_s);
+    lines[18][8] = u"исправлено"_s;
+
+    QCOMPARE(readBack(format, exportAs(format, sheets)), unicodeTable(captions(), lines));
 }
 
 QTEST_GUILESS_MAIN(TstTableExport)

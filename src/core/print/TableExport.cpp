@@ -552,3 +552,52 @@ QByteArray xlsx(const QStringList &header, const QList<QStringList> &rows)
 }
 
 } // namespace Print::TableExport
+
+namespace Print {
+
+QByteArray toCsv(const PreparedSheets &sheets)
+{
+    return TableExport::csv(sheets.headerTexts(), sheets.rowTexts());
+}
+
+QByteArray toText(const PreparedSheets &sheets)
+{
+    return TableExport::text(sheets.headerTexts(), sheets.rowTexts());
+}
+
+QByteArray toHtml(const PreparedSheets &sheets)
+{
+    return TableExport::html(sheets.headerTexts(), sheets.rowTexts());
+}
+
+QByteArray toSpreadsheetXml(const PreparedSheets &sheets)
+{
+    return TableExport::spreadsheetXml(sheets.headerTexts(), sheets.rowTexts());
+}
+
+QByteArray toRtf(const PreparedSheets &sheets)
+{
+    return TableExport::rtf(sheets.headerTexts(), sheets.rowTexts());
+}
+
+QByteArray toOdt(const PreparedSheets &sheets)
+{
+    return TableExport::odt(sheets.headerTexts(), sheets.rowTexts());
+}
+
+QByteArray toOds(const PreparedSheets &sheets)
+{
+    return TableExport::ods(sheets.headerTexts(), sheets.rowTexts());
+}
+
+QByteArray toDbf(const PreparedSheets &sheets)
+{
+    return TableExport::dbf(sheets.headerTexts(), sheets.rowTexts());
+}
+
+QByteArray toXlsx(const PreparedSheets &sheets)
+{
+    return TableExport::xlsx(sheets.headerTexts(), sheets.rowTexts());
+}
+
+} // namespace Print
