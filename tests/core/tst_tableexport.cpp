@@ -7,6 +7,7 @@
 #include "print/ZipWriter.h"
 
 #include <QProcess>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -366,6 +367,7 @@ private Q_SLOTS:
     void odfPackage();
     void dbf_data();
     void dbf();
+    void xlsxWithoutTemporaryFolder();
     void zipArchive();
     void fromPreparedSheets_data();
     void fromPreparedSheets();
@@ -599,6 +601,26 @@ void TstTableExport::xlsxSheet()
     QVERIFY(headerXf < xfFonts.size());
     QVERIFY(boldFonts.value(xfFonts[headerXf]));
     QVERIFY(xfWrap[headerXf]);
+}
+
+// The workbook is made in a temporary folder; without one the export says
+// why instead of returning a broken file.
+void TstTableExport::xlsxWithoutTemporaryFolder()
+{
+    QTemporaryDir dir;
+    QFile notAFolder(dir.filePath(u"file"_s));
+    QVERIFY(notAFolder.open(QIODevice::WriteOnly));
+    notAFolder.close();
+    const QByteArray old = qgetenv("TMPDIR");
+    const auto restore = qScopeGuard([&] { qputenv("TMPDIR", old); });
+    qputenv("TMPDIR", QFile::encodeName(notAFolder.fileName()));
+    try {
+        TE::xlsx(captions(), trickyRows());
+        QFAIL("no RanvekoError was thrown");
+    } catch (const RanvekoError &e) {
+        const QString prefix = u"Не удалось создать книгу XLSX: "_s;
+        QVERIFY2(e.message().startsWith(prefix) && e.message().size() > prefix.size(), qPrintable(e.message()));
+    }
 }
 
 void TstTableExport::odfPackage_data()

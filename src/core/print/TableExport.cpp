@@ -25,6 +25,10 @@ constexpr std::array<double, Columns> ColumnMm = {19.5, 130, 60, 35, 45, 20, 20,
 
 const QString SheetName = u"Спецификация"_s;
 
+constexpr std::array<const char *, Columns> DbfFields = {"NREC",  "NAME",  "TIP",     "COD", "ZAVOD",
+                                                         "EDIZM", "KOLVO", "MASSAED", "PRIM"};
+constexpr int DbfMaxWidth = 254;
+
 QStringList nine(const QStringList &texts)
 {
     QStringList out = texts.mid(0, Columns);

@@ -10,10 +10,6 @@
 // texts are empty, texts past the ninth are not written.
 namespace Print::TableExport {
 
-// Field names of the DBF table, one per printed column.
-inline constexpr const char *DbfFields[] = {"NREC", "NAME", "TIP", "COD", "ZAVOD", "EDIZM", "KOLVO", "MASSAED", "PRIM"};
-inline constexpr int DbfMaxWidth = 254;
-
 QByteArray csv(const QStringList &header, const QList<QStringList> &rows);
 QByteArray text(const QStringList &header, const QList<QStringList> &rows);
 QByteArray html(const QStringList &header, const QList<QStringList> &rows);
