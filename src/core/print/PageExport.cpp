@@ -1,5 +1,6 @@
 #include "PageExport.h"
 
+#include "PdfWriter.h"
 #include "SheetRenderer.h"
 #include "common/Error.h"
 
@@ -84,6 +85,12 @@ QByteArray encodeImage(const QImage &image, Format format)
 
 QByteArray toPdf(const PreparedSheets &sheets, const Progress &progress)
 {
+    bool cancelled = false;
+    if (std::optional<QByteArray> direct = PdfWriter::write(sheets, progress, &cancelled))
+        return *direct;
+    if (cancelled)
+        return {};
+    // a text the face cannot show alone: Qt's engine finds fonts for it
     QByteArray out;
     QBuffer buffer(&out);
     buffer.open(QIODevice::WriteOnly);

@@ -1,6 +1,9 @@
 #include "SheetRenderer.h"
 
+#include "CellText.h"
+
 #include <QFontDatabase>
+#include <QGlyphRun>
 #include <QPaintDevice>
 #include <QPainter>
 #include <QTextLayout>
@@ -13,7 +16,7 @@ namespace Print {
 
 namespace {
 
-// Room between a cell's frame and its text, in mm.
+// Room between a cell's frame and its text, in mm, as CellText keeps it.
 constexpr double Padding = 0.5;
 
 struct Text
@@ -21,19 +24,41 @@ struct Text
     QPainter &painter;
     double dotsPerMm;
     QString family;
+    CellText::Faces faces;
 
+    // Point sizes are resolved against the device's resolution; the sheet's
+    // scale may differ from it (zoom, image dpi).
     QFont font(double pt) const
     {
         QFont f(family);
-        // point sizes are resolved against the device's resolution; the
-        // sheet's scale may differ from it (zoom, image dpi)
         const int deviceDpi = painter.device() ? painter.device()->logicalDpiY() : 96;
         f.setPointSizeF(pt * 25.4 * dotsPerMm / std::max(deviceDpi, 1));
-        f.setKerning(true);
         return f;
     }
 
-    // Lays `text` out in lines of `width`; returns the height taken.
+    void draw(const QString &text, const QRectF &box, double pt, HAlign align, bool fit)
+    {
+        const std::optional<CellText> placed =
+            CellText::place(text, box.width(), box.height(), pt, align, fit, dotsPerMm * 25.4 / 72, faces);
+        if (!placed) {
+            drawLayout(text, box, pt, align, fit);
+            return;
+        }
+        if (placed->cut) {
+            painter.save();
+            painter.setClipRect(box, Qt::IntersectClip);
+        }
+        QGlyphRun run;
+        run.setRawFont(faces.at(placed->pixelSize));
+        for (const CellText::Line &line : placed->lines) {
+            run.setGlyphIndexes(line.glyphs);
+            run.setPositions(line.positions);
+            painter.drawGlyphRun(box.topLeft() + line.origin, run);
+        }
+        if (placed->cut)
+            painter.restore();
+    }
+
     static double layOut(QTextLayout &layout, double width, double limit)
     {
         layout.beginLayout();
@@ -49,12 +74,27 @@ struct Text
         return height;
     }
 
-    // Draws `text` inside `box` (device units, unturned): wrapped at words
-    // (inside a word only when it alone is too wide), centred vertically
-    // when it fits and otherwise cut at the box's bottom. With `fit` the
-    // font shrinks instead until the text fits: a title block's caption or
-    // date broken inside a word, or cut, would read wrong on a signed sheet.
-    void draw(const QString &text, const QRectF &box, double pt, HAlign align, bool fit) const
+    // Whole words on the lines, and the lines within the height.
+    static bool fits(const QTextLayout &layout, double height, double width, double boxHeight)
+    {
+        if (height > boxHeight)
+            return false;
+        const QString &text = layout.text();
+        for (int i = 0; i < layout.lineCount(); ++i) {
+            const QTextLine line = layout.lineAt(i);
+            if (line.naturalTextWidth() > width + 0.01)
+                return false;
+            const int end = line.textStart() + line.textLength();
+            if (end < text.size() && end > 0 && !text[end - 1].isSpace() && !text[end].isSpace()
+                && text[end - 1] != QChar::LineSeparator)
+                return false;
+        }
+        return true;
+    }
+
+    // The same rules through Qt's text layout, for texts the face cannot
+    // show alone: it finds other fonts for the missing characters.
+    void drawLayout(const QString &text, const QRectF &box, double pt, HAlign align, bool fit)
     {
         const double pad = Padding * dotsPerMm;
         const double width = std::max(box.width() - 2 * pad, 1.0);
@@ -79,25 +119,6 @@ struct Text
         painter.setClipRect(box, Qt::IntersectClip);
         layout->draw(&painter, QPointF(box.left() + pad, box.top() + top));
         painter.restore();
-    }
-
-    // Whole words on the lines, and the lines within the height.
-    static bool fits(const QTextLayout &layout, double height, double width, double boxHeight)
-    {
-        if (height > boxHeight)
-            return false;
-        const QString &text = layout.text();
-        for (int i = 0; i < layout.lineCount(); ++i) {
-            const QTextLine line = layout.lineAt(i);
-            if (line.naturalTextWidth() > width + 0.01)
-                return false;
-            const int end = line.textStart() + line.textLength();
-            // a line that ends inside a word broke it
-            if (end < text.size() && end > 0 && !text[end - 1].isSpace() && !text[end].isSpace()
-                && text[end - 1] != QChar::LineSeparator)
-                return false;
-        }
-        return true;
     }
 };
 
@@ -125,7 +146,7 @@ void SheetRenderer::paint(QPainter &painter, const Sheet &sheet, double dotsPerM
     painter.setRenderHint(QPainter::TextAntialiasing, true);
     painter.setBrush(Qt::NoBrush);
 
-    const Text text{painter, dotsPerMm, fontFamily()};
+    Text text{painter, dotsPerMm, fontFamily(), {}};
     painter.setPen(Qt::black);
     for (const Cell &c : sheet.cells) {
         if (c.text.isEmpty())

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "CellText.h"
+#include "PrintSheets.h"
+#include "SheetExport.h"
+
+namespace Print {
+
+// Writes prepared sheets as PDF directly: vector frames, texts as glyphs of
+// the one embedded TrueType face (selectable, with a ToUnicode map), one A3
+// landscape page per sheet. Qt's PDF engine positions every glyph on its
+// own and spends most of a long specification's export compressing that;
+// here a line of text is one string.
+class PdfWriter
+{
+public:
+    // Nothing when a text holds a character the face lacks: the caller then
+    // draws through Qt, which finds other fonts for it.
+    static std::optional<QByteArray> write(const PreparedSheets &sheets, const Progress &progress, bool *cancelled);
+};
+
+} // namespace Print
