@@ -12,8 +12,9 @@ packages=(
   g++ make cmake pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgl-dev libxkbcommon-dev
   fonts-liberation fonts-dejavu-core fontconfig
-  libbenchmark-dev libxml2-utils libxlsxwriter-dev unzip
-  python3 python3-ezdxf python3-matplotlib
+  libbenchmark-dev libxml2-utils libxlsxwriter-dev unzip libgif-dev qt6-image-formats-plugins
+  poppler-utils
+  python3 python3-ezdxf python3-matplotlib python3-reportlab
 )
 if [ "${RANVEKO_GUI_TOOLS:-0}" = 1 ]; then
   packages+=(xvfb xauth x11-apps imagemagick)

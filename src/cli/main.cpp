@@ -6,9 +6,12 @@
 #include "data/TableFile.h"
 #include "import/ImportCommands.h"
 #include "common/Error.h"
+#include "print/PrintSheets.h"
+#include "print/SheetExport.h"
 #include "shell/SettingsStore.h"
 
-#include <QCoreApplication>
+#include <QDate>
+#include <QGuiApplication>
 #include <QFile>
 #include <QLocale>
 #include <QTextStream>
@@ -42,6 +45,12 @@ const QString kUsage = uR"(Usage:
   ranveko-cli export-dxf --format 0|1|2 [--profile FILE] [--profile-index N] [--chars N] SPECFILE OUT.dxf
       Lay out a specification as drawing sheets (0 A4 landscape, 1 A4 portrait,
       2 A3 landscape) with the title block of profile N (1-based) of FILE.
+  ranveko-cli print --to OUT [--profile FILE] [--profile-index N] [--date YYYY-MM-DD] [--dpi N] SPECFILE
+      Lay out a specification as the printed A3 sheets with the title block of
+      profile N (1-based) of FILE and the date (today unless given), and export
+      them by the extension of OUT: pdf, png, jpg, bmp, tif, gif (one image per
+      sheet, OUT-1.png, OUT-2.png…, at N dots per inch, 150 unless given),
+      html, xlsx, xml, rtf, odt, ods, dbf, txt, csv.
   ranveko-cli import [--format obm|csv|spec] [--into spec|import] [--out FILE] FILE...
       Read exchange, CSV or specification files in order, as the main window
       (--into spec, the default: appended to an empty specification) or the
@@ -211,6 +220,33 @@ int pack(const QStringList &args)
     return 0;
 }
 
+// The specification file and, when asked for, the profile current in it.
+struct Loaded
+{
+    std::unique_ptr<Table> spec;
+    std::unique_ptr<Table> profile;
+};
+
+Loaded load(const QString &specFile, const QString &profileFile, int profileIndex)
+{
+    Loaded l;
+    l.spec = std::make_unique<Table>(u"CDSVedaz"_s);
+    l.spec->setFields(Schemas::vedaz());
+    l.spec->loadPacket(TableFile::read(specFile));
+    l.spec->open();
+    if (!profileFile.isEmpty()) {
+        l.profile = std::make_unique<Table>(u"CDSShtamp"_s);
+        l.profile->setFields(Schemas::shtamp());
+        l.profile->loadPacket(TableFile::read(profileFile));
+        l.profile->open();
+        if (profileIndex > l.profile->recordCount())
+            throw RanvekoError(
+                u"The profile file has %1 profiles, not %2"_s.arg(l.profile->recordCount()).arg(profileIndex));
+        l.profile->setRecNo(profileIndex);
+    }
+    return l;
+}
+
 int exportDxf(const QStringList &args)
 {
     int format = -1;
@@ -242,23 +278,53 @@ int exportDxf(const QStringList &args)
     if (format < 0 || files.size() != 2)
         throw RanvekoError(kUsage);
 
-    Table spec(u"CDSVedaz"_s);
-    spec.setFields(Schemas::vedaz());
-    spec.loadPacket(TableFile::read(files[0]));
-    spec.open();
-    std::unique_ptr<Table> profile;
-    if (!profileFile.isEmpty()) {
-        profile = std::make_unique<Table>(u"CDSShtamp"_s);
-        profile->setFields(Schemas::shtamp());
-        profile->loadPacket(TableFile::read(profileFile));
-        profile->open();
-        if (profileIndex > profile->recordCount())
-            throw RanvekoError(u"The profile file has %1 profiles, not %2"_s.arg(profile->recordCount()).arg(profileIndex));
-        profile->setRecNo(profileIndex);
-    }
+    const Loaded l = load(files[0], profileFile, profileIndex);
     TSpecification drawing;
-    DxfExport::fill(drawing, spec, profile.get(), chars, format);
+    DxfExport::fill(drawing, *l.spec, l.profile.get(), chars, format);
     drawing.SaveToDXF(files[1]);
+    return 0;
+}
+
+int printSheets(const QStringList &args)
+{
+    int profileIndex = 1, dpi = 150;
+    QString profileFile, out;
+    QDate date = QDate::currentDate();
+    QStringList files;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString &a = args[i];
+        const bool hasValue = i + 1 < args.size();
+        bool ok = true;
+        if (a == u"--to" && hasValue) {
+            out = args[++i];
+        } else if (a == u"--profile" && hasValue) {
+            profileFile = args[++i];
+        } else if (a == u"--profile-index" && hasValue) {
+            profileIndex = args[++i].toInt(&ok);
+            ok = ok && profileIndex >= 1;
+        } else if (a == u"--date" && hasValue) {
+            date = QDate::fromString(args[++i], Qt::ISODate);
+            ok = date.isValid();
+        } else if (a == u"--dpi" && hasValue) {
+            dpi = args[++i].toInt(&ok);
+            ok = ok && dpi >= 24 && dpi <= 600;
+        } else if (!a.startsWith(u"--")) {
+            files << a;
+        } else {
+            ok = false;
+        }
+        if (!ok)
+            throw RanvekoError(kUsage);
+    }
+    if (out.isEmpty() || files.size() != 1)
+        throw RanvekoError(kUsage);
+    const std::optional<Print::Format> format = Print::formatForFile(out);
+    if (!format)
+        throw RanvekoError(u"Cannot tell the format of \"%1\" from its extension"_s.arg(out));
+    const Loaded l = load(files[0], profileFile, profileIndex);
+    const Print::PreparedSheets sheets =
+        Print::PreparedSheets::prepare(Print::linesFrom(*l.spec), Print::variablesFrom(l.profile.get(), date));
+    Print::exportSheets(sheets, *format, out, dpi);
     return 0;
 }
 
@@ -318,14 +384,28 @@ int settings(const QStringList &args)
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    QStringList args = app.arguments().mid(1);
+    // Only printing draws; it needs fonts but never a display.
+    const bool draws = argc > 1 && qstrcmp(argv[1], "print") == 0;
+    if (draws && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // the platform's notes (no runtime folder, no display) are not ours to
+    // report; failures reach standard error as messages
+    if (draws)
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &message) {
+            if (type == QtCriticalMsg || type == QtFatalMsg)
+                err() << message << '\n';
+        });
+    std::unique_ptr<QCoreApplication> app =
+        draws ? std::make_unique<QGuiApplication>(argc, argv) : std::make_unique<QCoreApplication>(argc, argv);
+    QStringList args = app->arguments().mid(1);
     const QString cmd = args.isEmpty() ? QString() : args.takeFirst();
     try {
         if (cmd == u"dump")
             return dump(args);
         if (cmd == u"export-dxf")
             return exportDxf(args);
+        if (cmd == u"print")
+            return printSheets(args);
         if (cmd == u"pack")
             return pack(args);
         if (cmd == u"import")

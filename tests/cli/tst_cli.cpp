@@ -4,6 +4,8 @@
 #include "data/TableFile.h"
 #include "shell/SettingsStore.h"
 
+#include <QDir>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -22,6 +24,10 @@ private Q_SLOTS:
     void concurrentSettingsWritesAllKept();
     void shippedDataLoads_data();
     void shippedDataLoads();
+    void printWritesByExtension_data();
+    void printWritesByExtension();
+    void printRefusesBadInput_data();
+    void printRefusesBadInput();
 
 private:
     using Result = CliResult;
@@ -173,6 +179,70 @@ void TstCli::shippedDataLoads()
         QCOMPARE(t.value(u"FontSizeVedaz").toDouble(), 2.5);
         QCOMPARE(t.value(u"FontSizeShtamp").toDouble(), 1.8);
     }
+}
+
+void TstCli::printWritesByExtension_data()
+{
+    QTest::addColumn<QString>("out");
+    QTest::addColumn<QStringList>("written");
+    QTest::newRow("pdf") << "spec.pdf" << QStringList{u"spec.pdf"_s};
+    QTest::newRow("images numbered") << "sheet.png" << QStringList{u"sheet-1.png"_s};
+    QTest::newRow("upper-case extension") << "SPEC.CSV" << QStringList{u"SPEC.CSV"_s};
+    QTest::newRow("workbook") << "spec.xlsx" << QStringList{u"spec.xlsx"_s};
+}
+
+void TstCli::printWritesByExtension()
+{
+    QFETCH(QString, out);
+    QFETCH(QStringList, written);
+    QTemporaryDir dir;
+    const Result r = cli({u"print"_s, u"--to"_s, dir.filePath(out), u"--profile"_s,
+                          QStringLiteral(RANVEKO_INSTALL_DATA "/ranveko_vedaz_shtamp.xml"), u"--date"_s,
+                          u"2026-12-12"_s, QStringLiteral(RANVEKO_TEST_DATA "/spec_sample.sxml")});
+    QCOMPARE(r.err, QString());
+    QCOMPARE(r.code, 0);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), written);
+    if (out.endsWith(u".pdf")) {
+        QProcess text;
+        text.start(u"pdftotext"_s, {dir.filePath(out), u"-"_s});
+        QVERIFY(text.waitForFinished());
+        const QString shown = QString::fromUtf8(text.readAllStandardOutput());
+        QVERIFY2(shown.contains(u"Клапан обратный"_s), qPrintable(shown));
+        QVERIFY(shown.contains(u"2026"_s));
+    }
+}
+
+void TstCli::printRefusesBadInput_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("message");
+    const QString spec = QStringLiteral(RANVEKO_TEST_DATA "/spec_sample.sxml");
+    const QString profiles = QStringLiteral(RANVEKO_INSTALL_DATA "/ranveko_vedaz_shtamp.xml");
+    QTest::newRow("unknown extension") << QStringList{u"--to"_s, u"OUT/spec.doc"_s, spec}
+                                       << u"Cannot tell the format"_s;
+    QTest::newRow("no extension") << QStringList{u"--to"_s, u"OUT/spec"_s, spec} << u"Cannot tell the format"_s;
+    QTest::newRow("bad date") << QStringList{u"--to"_s, u"OUT/spec.pdf"_s, u"--date"_s, u"2026-13-40"_s, spec}
+                              << u"Usage:"_s;
+    QTest::newRow("no output") << QStringList{spec} << u"Usage:"_s;
+    QTest::newRow("missing spec") << QStringList{u"--to"_s, u"OUT/spec.pdf"_s, u"OUT/none.sxml"_s} << u"none.sxml"_s;
+    QTest::newRow("profile out of range")
+        << QStringList{u"--to"_s, u"OUT/spec.pdf"_s, u"--profile"_s, profiles, u"--profile-index"_s, u"9"_s, spec}
+        << u"has 1 profiles, not 9"_s;
+    QTest::newRow("damaged spec") << QStringList{u"--to"_s, u"OUT/spec.pdf"_s, profiles + u"x"_s} << u"xmlx"_s;
+    QTest::newRow("folder missing") << QStringList{u"--to"_s, u"OUT/no/such/spec.pdf"_s, spec} << u"spec.pdf"_s;
+}
+
+void TstCli::printRefusesBadInput()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    for (QString &a : args)
+        a.replace(u"OUT"_s, dir.path());
+    const Result r = cli(QStringList{u"print"_s} + args);
+    QCOMPARE(r.code, 1);
+    QVERIFY2(r.err.contains(message), qPrintable(r.err));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TstCli)

@@ -3,8 +3,10 @@
 #include "data/Table.h"
 #include "print/PageExport.h"
 #include "print/PrintSheets.h"
+#include "print/SheetExport.h"
 #include "print/SheetRenderer.h"
 
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QJsonArray>
@@ -15,6 +17,9 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <csignal>
+#include <sys/resource.h>
 
 using namespace Qt::StringLiterals;
 using namespace Print;
@@ -101,6 +106,8 @@ private Q_SLOTS:
     void pdf();
     void images_data();
     void images();
+    void failedExportKeepsOldFile_data();
+    void failedExportKeepsOldFile();
 };
 
 void TestPrint::pagination_data()
@@ -442,6 +449,59 @@ void TestPrint::images()
     QVERIFY(qGray(back.pixel(qRound(25 * dpm), qRound(150 * dpm))) < 100);
     QVERIFY(qGray(back.pixel(qRound(10 * dpm), qRound(100 * dpm))) > 240);
     QVERIFY(qGray(back.pixel(qRound(300 * dpm), qRound(150 * dpm))) > 240);
+}
+
+void TestPrint::failedExportKeepsOldFile_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("written"); // the file the export writes
+    QTest::newRow("pdf") << int(Format::Pdf) << u"spec.pdf"_s << u"spec.pdf"_s;
+    QTest::newRow("csv") << int(Format::Csv) << u"spec.csv"_s << u"spec.csv"_s;
+    QTest::newRow("image") << int(Format::Png) << u"spec.png"_s << u"spec-1.png"_s;
+}
+
+void TestPrint::failedExportKeepsOldFile()
+{
+    QFETCH(int, format);
+    QFETCH(QString, name);
+    QFETCH(QString, written);
+    QTemporaryDir dir;
+    const PreparedSheets p = PreparedSheets::prepare(numberedLines(30), sampleVariables());
+    const QByteArray old(100, 'x');
+    {
+        QFile f(dir.filePath(written));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(old);
+    }
+    // a full disk: files may not grow past 512 bytes
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit small = saved;
+    small.rlim_cur = 512;
+    setrlimit(RLIMIT_FSIZE, &small);
+    QString message;
+    try {
+        exportSheets(p, Format(format), dir.filePath(name));
+    } catch (const RanvekoError &e) {
+        message = e.message();
+    }
+    setrlimit(RLIMIT_FSIZE, &saved);
+    QVERIFY2(message.contains(written) && message.contains(u"File too large"_s), qPrintable(message));
+    QFile f(dir.filePath(written));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), old);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{written});
+
+    // a folder that is a file
+    message.clear();
+    try {
+        exportSheets(p, Format(format), dir.filePath(written + u"/"_s + name));
+    } catch (const RanvekoError &e) {
+        message = e.message();
+    }
+    QVERIFY2(message.contains(name.chopped(4)), qPrintable(message));
 }
 
 QTEST_MAIN(TestPrint)

@@ -4,6 +4,8 @@
 #include "common/Error.h"
 #include "common/SaveFile.h"
 
+#include <QImage>
+
 using namespace Qt::StringLiterals;
 
 namespace Print {
