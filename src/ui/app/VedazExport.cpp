@@ -2,16 +2,22 @@
 
 #include "data/unDm.h"
 #include "dxf/DxfExport.h"
+#include "print/PrintSheets.h"
+#include "print/TPrintPreview.h"
+#include "shell/Folders.h"
 #include "widgets/Desktop.h"
 #include "widgets/Notification.h"
 #include "widgets/Prompter.h"
 
+#include <QDate>
 #include <QDir>
+#include <QFileInfo>
 
 using namespace Qt::StringLiterals;
 
 // The drawing exports: the shown lines and the current profile as sheets
-// in a DXF file, handed to the program the desktop opens DXF files with.
+// in a DXF file, handed to the program the desktop opens DXF files with;
+// and the printed form, prepared from the same lines and shown in its preview.
 
 void TVedazFr::SaveToDxf(int PaperFormat)
 {
@@ -28,4 +34,25 @@ void TVedazFr::SaveToDxf(int PaperFormat)
             m_prompter.notice(this, u"Чертёж записан в файл \"%1\", но открыть его не удалось: "
                                     u"нет программы, которая открывает файлы DXF."_s.arg(shown));
     });
+}
+
+void TVedazFr::print()
+{
+    const Table &t = *m_dm.CDSVedaz;
+    Print::PreparedSheets sheets = Print::PreparedSheets::prepare(
+        Print::linesFrom(t), Print::variablesFrom(m_dm.CDSShtamp, QDate::currentDate()));
+    const QFileInfo file(t.fileName());
+    const QString name = t.fileName().isEmpty() ? m_doc.FilName : file.fileName();
+    const QString folder = t.fileName().isEmpty() ? m_folders.objectsFolder() : file.absolutePath();
+    if (!m_preview)
+        m_preview = new TPrintPreview(m_prompter, m_desktop, this);
+    m_preview->setSheets(std::move(sheets), name, folder);
+    m_preview->show();
+    m_preview->raise();
+    m_preview->activateWindow();
+}
+
+TPrintPreview *TVedazFr::preview() const
+{
+    return m_preview;
 }

@@ -217,17 +217,24 @@ void TVedazFr::buildExportTab(int tab)
         {{u"a3Act", u"А3 ", u"Экспорт", u"в формат DWG А3", QStyle::SP_FileIcon, WindowItem::Large,
           [this] { SaveToDxf(2); }}, 2, u"Передать в AutoCAD (лист А3)"},
         {{u"actPrint", u"Печать", u"Экспорт", u"более чем в десять форматов, печать ", QStyle::SP_DialogSaveButton,
-          WindowItem::Large, {}}, -1, nullptr},
+          WindowItem::Large, [this] { print(); }}, -1, u"Предварительный просмотр, печать и экспорт листов А3"},
     };
     RibbonGroup *g = m_ribbon->addGroup(tab, u"Экспорт"_s);
     for (const auto &e : exports) {
         QAction *a = m_items.add(e.item);
-        if (e.format >= 0)
-            a->setData(e.format);
         a->setStatusTip(text(e.statusTip));
         g->addLarge(a);
+        if (e.format < 0)
+            continue;
+        a->setData(e.format);
         m_exportActions << a;
     }
+    // the menu's own item: the same command under its own hint
+    QAction *printMenu = m_items.add({u"actPrintMenu", u"Печать", nullptr,
+                                      u"Печать и экспорт в различные форматы (более десяти) ",
+                                      QStyle::SP_DialogSaveButton, WindowItem::MenuOnly, [this] { print(); }});
+    printMenu->setStatusTip(printMenu->property("hintText").toString());
+    m_exportActions << printMenu;
 }
 
 void TVedazFr::buildQuickAccess()

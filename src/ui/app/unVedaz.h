@@ -7,6 +7,7 @@
 
 #include <QColor>
 #include <QMainWindow>
+#include <QPointer>
 #include <QStyle>
 #include <functional>
 #include <optional>
@@ -14,6 +15,7 @@
 class ColorSelector;
 class DataGrid;
 class QComboBox;
+class TPrintPreview;
 class TProfFrm;
 class Desktop;
 class FindDialog;
@@ -72,6 +74,9 @@ public:
     void storeSettingsPage();
     // The three drawing exports; the format is the sheet format's ordinal.
     void SaveToDxf(int PaperFormat);
+    // "Печать": the sheets prepared anew in the one preview window.
+    void print();
+    TPrintPreview *preview() const;
 
     // A file name given on the command line, opened as Open would.
     void openFile(const QString &path);
@@ -136,6 +141,7 @@ private:
     LineBuffer m_buffer;
     CompletionList m_completion;
     QList<QAction *> m_exportActions;
+    QPointer<TPrintPreview> m_preview; // owns the prepared sheets
     QString filtr; // the grouping column: the column of the cell clicked last
     QString m_saveDialogDir; // the start folder the last Save as gave the save dialog
     int m_StyleFrm = 11;

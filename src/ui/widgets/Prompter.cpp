@@ -7,7 +7,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
-#include <QLineEdit>
 #include <QMessageBox>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
@@ -134,13 +133,18 @@ std::optional<QColor> DialogPrompter::color(QWidget *parent, const QColor &initi
 std::optional<QString> DialogPrompter::inputText(QWidget *parent, const QString &caption, const QString &prompt,
                                                  const QString &initial)
 {
-    bool ok = false;
-    const QString text = initial.contains(u'\n')
-                             ? QInputDialog::getMultiLineText(parent, caption, prompt, initial, &ok)
-                             : QInputDialog::getText(parent, caption, prompt, QLineEdit::Normal, initial, &ok);
-    if (!ok)
+    QInputDialog d(parent);
+    d.setWindowTitle(caption);
+    d.setLabelText(prompt);
+    d.setInputMode(QInputDialog::TextInput);
+    if (initial.contains(u'\n'))
+        d.setOption(QInputDialog::UsePlainTextEditForTextInput);
+    d.setTextValue(initial);
+    // wide enough for a long cell text to be read whole
+    d.resize(std::max(d.sizeHint().width(), 520), d.sizeHint().height());
+    if (d.exec() != QDialog::Accepted)
         return std::nullopt;
-    return text;
+    return d.textValue();
 }
 
 bool DialogPrompter::printDialog(QWidget *parent, QPrinter &printer, int pageCount)

@@ -1,0 +1,209 @@
+#include "TPrintPreview.h"
+
+#include "SheetView.h"
+#include "common/Error.h"
+#include "common/SaveFile.h"
+#include "print/SheetRenderer.h"
+#include "widgets/Desktop.h"
+#include "widgets/Notification.h"
+#include "widgets/Prompter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPainter>
+#include <QProgressDialog>
+#include <QTemporaryDir>
+
+using namespace Qt::StringLiterals;
+
+// What the preview writes: the printer, the prepared-sheets file, the
+// exports and the mail attachment.
+
+namespace {
+
+const QString SheetsFilter = u"Подготовленные листы (*.rvsheets)"_s;
+
+QString shown(const QString &path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+} // namespace
+
+QString TPrintPreview::offeredName(const QString &suffix) const
+{
+    const QString base = QFileInfo(m_documentName).completeBaseName();
+    return (base.isEmpty() ? u"Спецификация"_s : base) + u'.' + suffix;
+}
+
+void TPrintPreview::print()
+{
+    const int count = m_sheets.count();
+    if (count == 0 || !m_prompter.printDialog(this, m_printer, count))
+        return;
+    int from = 1;
+    int to = count;
+    if (m_printer.printRange() == QPrinter::PageRange && m_printer.fromPage() > 0) {
+        from = std::max(1, m_printer.fromPage());
+        to = std::min(count, std::max(from, m_printer.toPage()));
+    } else if (m_printer.printRange() == QPrinter::CurrentPage) {
+        from = to = m_view->currentSheet() + 1;
+    }
+    if (from > count)
+        return;
+    const int copies = m_printer.supportsMultipleCopies() ? 1 : std::max(1, m_printer.copyCount());
+
+    QPainter painter;
+    if (!painter.begin(&m_printer)) {
+        const QString where = m_printer.outputFileName().isEmpty() ? m_printer.printerName()
+                                                                   : shown(m_printer.outputFileName());
+        throw RanvekoError(u"Не удалось начать печать: \"%1\"."_s.arg(where));
+    }
+    // the paper as it is set up: A3 takes the sheets at their size, a
+    // smaller one gets them scaled to fit
+    const QRectF paper = m_printer.paperRect(QPrinter::DevicePixel);
+    const double dotsPerMm = std::min(paper.width() / Print::PaperWidth, paper.height() / Print::PaperHeight);
+    const QPointF origin((paper.width() - Print::PaperWidth * dotsPerMm) / 2.0,
+                         (paper.height() - Print::PaperHeight * dotsPerMm) / 2.0);
+
+    QProgressDialog progress(u"Печать листов…"_s, u"Отмена"_s, 0, (to - from + 1) * copies, this);
+    progress.setWindowTitle(Title);
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(400);
+    int done = 0;
+    for (int copy = 0; copy < copies; ++copy) {
+        for (int number = from; number <= to; ++number) {
+            if (progress.wasCanceled()) {
+                m_printer.abort();
+                return;
+            }
+            if (done > 0)
+                m_printer.newPage();
+            Print::SheetRenderer::paint(painter, m_sheets.sheet(number - 1), dotsPerMm, origin);
+            progress.setValue(++done);
+        }
+    }
+    painter.end();
+}
+
+void TPrintPreview::pageSetup()
+{
+    m_prompter.pageSetup(this, m_printer);
+}
+
+void TPrintPreview::openSheets()
+{
+    FileDialogRequest r;
+    r.title = u"Открыть подготовленные листы"_s;
+    r.directory = m_folder;
+    r.filters = {SheetsFilter, u"Все файлы (*)"_s};
+    const QString path = m_prompter.openFileName(this, r);
+    if (path.isEmpty())
+        return;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw RanvekoError(u"Cannot open file \"%1\". %2"_s.arg(shown(path), file.errorString()));
+    Print::PreparedSheets sheets;
+    try {
+        sheets = Print::PreparedSheets::fromFileBytes(file.readAll());
+    } catch (const RanvekoError &e) {
+        throw RanvekoError(u"Файл \"%1\" не открыт.\n%2"_s.arg(shown(path), e.message()));
+    }
+    m_sheets = std::move(sheets);
+    m_documentName = QFileInfo(path).fileName();
+    m_folder = QFileInfo(path).absolutePath();
+    showSheets();
+}
+
+void TPrintPreview::saveSheets()
+{
+    FileDialogRequest r;
+    r.title = u"Сохранить подготовленные листы"_s;
+    r.directory = m_folder;
+    r.fileName = offeredName(u"rvsheets"_s);
+    r.filters = {SheetsFilter};
+    r.defaultSuffix = u"rvsheets"_s;
+    const QString path = m_prompter.saveFileName(this, r);
+    if (path.isEmpty())
+        return;
+    SaveFile::save(path, m_sheets.toFileBytes());
+    m_folder = QFileInfo(path).absolutePath();
+    Notification::show(this, Notification::textHtml(u"Листы сохранены: "_s + shown(path)), 5000);
+}
+
+void TPrintPreview::exportAs(Print::Format format)
+{
+    const Print::FormatInfo &f = Print::info(format);
+    const QString suffix = QString::fromUtf16(f.suffix);
+    FileDialogRequest r;
+    r.title = u"Экспорт: "_s + QString::fromUtf16(f.caption);
+    r.directory = m_folder;
+    r.fileName = offeredName(suffix);
+    r.filters = {u"%1 (*.%2)"_s.arg(QString::fromUtf16(f.caption), suffix)};
+    r.defaultSuffix = suffix;
+    const QString path = m_prompter.saveFileName(this, r);
+    if (path.isEmpty())
+        return;
+    m_folder = QFileInfo(path).absolutePath();
+    const QStringList files = write(format, path);
+    if (files.isEmpty())
+        return;
+    m_lastFormat = format;
+    m_lastFile = path;
+    announce(files);
+}
+
+// Before any export it is the export to PDF.
+void TPrintPreview::quickExport()
+{
+    if (!m_lastFormat) {
+        exportAs(Print::Format::Pdf);
+        return;
+    }
+    announce(write(*m_lastFormat, m_lastFile));
+}
+
+void TPrintPreview::mail()
+{
+    QTemporaryDir dir(QDir::temp().filePath(u"ranveko-mail-XXXXXX"_s));
+    if (!dir.isValid())
+        throw RanvekoError(u"Cannot create folder \"%1\". %2"_s.arg(shown(QDir::tempPath()), dir.errorString()));
+    // the mail program reads the attachment after this command has ended
+    dir.setAutoRemove(false);
+    const QString path = dir.filePath(offeredName(u"pdf"_s));
+    if (write(Print::Format::Pdf, path).isEmpty())
+        return;
+    if (!m_desktop.mail(QFileInfo(path).completeBaseName(), path))
+        m_prompter.notice(this, u"Не удалось запустить программу электронной почты. Листы записаны в файл "
+                                u"\"%1\": его можно приложить к письму."_s.arg(shown(path)));
+}
+
+QStringList TPrintPreview::write(Print::Format format, const QString &file)
+{
+    QProgressDialog progress(u"Запись файла %1…"_s.arg(QFileInfo(file).fileName()), u"Отмена"_s, 0, 0, this);
+    progress.setWindowTitle(Title);
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(400);
+    progress.setAutoReset(false);
+    const QStringList files =
+        Print::exportSheets(m_sheets, format, file, 150, [&progress](int done, int total) {
+            progress.setMaximum(total);
+            progress.setValue(done);
+            return !progress.wasCanceled();
+        });
+    if (progress.wasCanceled())
+        return {};
+    return files;
+}
+
+void TPrintPreview::announce(const QStringList &files)
+{
+    if (files.isEmpty())
+        return;
+    const QString text = files.size() == 1
+                             ? u"Файл записан: "_s + shown(files.first())
+                             : u"Записано файлов: %1 (%2 … %3)"_s.arg(files.size()).arg(shown(files.first()),
+                                                                                          QFileInfo(files.last()).fileName());
+    Notification::show(this, Notification::textHtml(text), 5000);
+}

@@ -1,0 +1,611 @@
+#include "AppFixture.h"
+#include "data/Cp1251.h"
+#include "print/PrintSheets.h"
+#include "print/SheetExport.h"
+#include "print/SheetView.h"
+#include "print/TPrintPreview.h"
+#include "widgets/DataGrid.h"
+#include "widgets/Notification.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDockWidget>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSpinBox>
+#include <QStandardPaths>
+#include <QTest>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+using Print::Area;
+
+namespace {
+
+// Where a click lands on a sheet.
+enum class Target { RowCell, HeaderCell, TitleBlockCell, SideCell, InsideFrame };
+
+int cellIndex(const Print::Sheet &s, Area area, int row, int column)
+{
+    for (qsizetype i = 0; i < s.cells.size(); ++i) {
+        const Print::Cell &c = s.cells[i];
+        if (c.area == area && c.row == row && c.column == column)
+            return int(i);
+    }
+    return -1;
+}
+
+// The sheet title of the first sheet's title block (profile variable p).
+int sheetTitleCell(const Print::Sheet &s)
+{
+    return s.cellAt(QPointF(230 + 100, 237 + 47));
+}
+
+QPointF pointOf(const Print::Sheet &s, Target target)
+{
+    switch (target) {
+    case Target::RowCell:
+        return s.cells[cellIndex(s, Area::Row, 0, 1)].rect.center();
+    case Target::HeaderCell:
+        return s.cells[cellIndex(s, Area::Header, -1, 2)].rect.center();
+    case Target::TitleBlockCell:
+        return s.cells[sheetTitleCell(s)].rect.center();
+    case Target::SideCell:
+        return QPointF(22.5, 250);
+    case Target::InsideFrame:
+        return QPointF(150, 200); // below the two rows, above the title block
+    }
+    return {};
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A CSV export is written in the Cyrillic code page.
+QString readCsv(const QString &path)
+{
+    return Cp1251::decode(readAll(path));
+}
+
+int pdfPages(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    static const QRegularExpression page(u"/Type\\s*/Page[^s]"_s);
+    return int(QString::fromLatin1(f.readAll()).count(page));
+}
+
+} // namespace
+
+class TstPrintPreview : public QObject, public AppFixture
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void opensBesideTheMainWindow();
+    void clicksOpenTheInputBox_data();
+    void clicksOpenTheInputBox();
+    void correctionOkAndCancel_data();
+    void correctionOkAndCancel();
+    void correctionReachesTheExport_data();
+    void correctionReachesTheExport();
+    void printAgainBringsBackTheProfile();
+    void typedLineIsPrinted_data();
+    void typedLineIsPrinted();
+    void failedExportSaysWhy_data();
+    void failedExportSaysWhy();
+    void damagedSheetsFileKeepsTheSheets_data();
+    void damagedSheetsFileKeepsTheSheets();
+    void saveAndOpenSheets();
+    void navigationAndFind();
+    void quickExportRepeatsTheLastExport();
+    void mailSendsThePdf_data();
+    void mailSendsThePdf();
+    void printsThePageRange();
+    void zoom();
+
+private:
+    TPrintPreview *printNow(const QString &command = u"actPrint"_s);
+    void clickAt(TPrintPreview *p, int sheet, QPointF mm, bool doubleClick);
+    int inputsShown() const;
+    QStringList notifications(QWidget *window) const;
+};
+
+void TstPrintPreview::init()
+{
+    setUp();
+    m_desktop.mailed.clear();
+    m_desktop.refuse = false;
+}
+
+void TstPrintPreview::cleanup()
+{
+    tearDown();
+}
+
+TPrintPreview *TstPrintPreview::printNow(const QString &command)
+{
+    w->action(command)->trigger();
+    TPrintPreview *p = w->preview();
+    if (p)
+        p->view()->resize(900, 700);
+    return p;
+}
+
+void TstPrintPreview::clickAt(TPrintPreview *p, int sheet, QPointF mm, bool doubleClick)
+{
+    p->view()->setFit(SheetView::Fit::Page); // the whole sheet in sight
+    p->goToSheet(sheet);
+    const QPoint at = p->view()->viewPoint(sheet, mm);
+    QVERIFY(p->view()->viewport()->rect().contains(at));
+    if (doubleClick)
+        QTest::mouseDClick(p->view()->viewport(), Qt::LeftButton, {}, at);
+    else
+        QTest::mouseClick(p->view()->viewport(), Qt::LeftButton, {}, at);
+}
+
+int TstPrintPreview::inputsShown() const
+{
+    return int(std::count_if(m_prompter->shown.cbegin(), m_prompter->shown.cend(),
+                             [](const auto &s) { return s.kind == u"input"; }));
+}
+
+QStringList TstPrintPreview::notifications(QWidget *window) const
+{
+    QStringList out;
+    for (const Notification *n : window->findChildren<Notification *>())
+        out << n->text();
+    return out;
+}
+
+void TstPrintPreview::opensBesideTheMainWindow()
+{
+    start();
+    addLines({u"Кран"_s});
+    QAction *menuItem = w->action(u"actPrintMenu"_s);
+    QCOMPARE(menuItem->property("hintText").toString(), u"Печать и экспорт в различные форматы (более десяти) "_s);
+    QVERIFY(w->findChild<QMenu *>(u"ExportMenu"_s)->actions().contains(menuItem));
+    TPrintPreview *p = printNow();
+    QVERIFY(p);
+    QVERIFY(p->isVisible());
+    QVERIFY(p->isWindow());
+    QCOMPARE(p->windowModality(), Qt::NonModal);
+    QCOMPARE(p->windowTitle(), u"Предварительный просмотр — Cпецификация.sxml"_s);
+    QCOMPARE(p->sheets().count(), 1);
+    QCOMPARE(p->view()->zoom(), 1.0);
+    QCOMPARE(p->findChild<QComboBox *>(u"Zoom"_s)->currentText(), u"100 %"_s);
+    QVERIFY(p->findChild<QDockWidget *>(u"OutlineDock"_s)->isVisible());
+    QCOMPARE(p->findChild<QSpinBox *>(u"PageNumber"_s)->text(), u"1 из 1"_s);
+    // the printer is set for the sheets
+    QCOMPARE(p->printer().pageLayout().orientation(), QPageLayout::Landscape);
+    QCOMPARE(p->printer().pageLayout().pageSize().id(), QPageSize::A3);
+    QCOMPARE(m_prompter->errors(), QStringList());
+}
+
+void TstPrintPreview::clicksOpenTheInputBox_data()
+{
+    QTest::addColumn<Target>("target");
+    QTest::addColumn<bool>("doubleClick");
+    QTest::addColumn<bool>("edits");
+    QTest::newRow("row cell, double click") << Target::RowCell << true << true;
+    QTest::newRow("row cell, single click") << Target::RowCell << false << false;
+    QTest::newRow("header cell, double click") << Target::HeaderCell << true << true;
+    QTest::newRow("header cell, single click") << Target::HeaderCell << false << false;
+    QTest::newRow("title block, single click") << Target::TitleBlockCell << false << true;
+    QTest::newRow("side cell, single click") << Target::SideCell << false << true;
+    QTest::newRow("frame, double click") << Target::InsideFrame << true << false;
+    QTest::newRow("frame, single click") << Target::InsideFrame << false << false;
+}
+
+void TstPrintPreview::clicksOpenTheInputBox()
+{
+    QFETCH(Target, target);
+    QFETCH(bool, doubleClick);
+    QFETCH(bool, edits);
+    start();
+    addLines({u"Кран шаровой"_s, u"Клапан"_s});
+    TPrintPreview *p = printNow();
+    const Print::Sheet &s = p->sheets().sheet(0);
+    const QPointF mm = pointOf(s, target);
+    clickAt(p, 0, mm, doubleClick);
+    QCOMPARE(inputsShown(), edits ? 1 : 0);
+    if (edits) {
+        const auto &box = m_prompter->shown.last();
+        QCOMPARE(box.caption, u"Редактирование"_s);
+        QCOMPARE(box.text, u"Редактировать выделенную ячейку:"_s);
+        QCOMPARE(m_prompter->initials.last(), s.cells[s.cellAt(mm)].text);
+    }
+    if (target == Target::RowCell && edits)
+        QCOMPARE(m_prompter->initials.last(), u"Кран шаровой"_s);
+}
+
+void TstPrintPreview::correctionOkAndCancel_data()
+{
+    QTest::addColumn<std::optional<QString>>("answer");
+    QTest::addColumn<Target>("target");
+    QTest::newRow("OK, row cell") << std::optional<QString>(u"Кран Ду20"_s) << Target::RowCell;
+    QTest::newRow("OK, title block") << std::optional<QString>(u"Лист ОВ"_s) << Target::TitleBlockCell;
+    QTest::newRow("OK, emptied") << std::optional<QString>(QString()) << Target::RowCell;
+    QTest::newRow("Cancel, row cell") << std::optional<QString>() << Target::RowCell;
+    QTest::newRow("Cancel, title block") << std::optional<QString>() << Target::TitleBlockCell;
+}
+
+// OK stores the answer on the sheet and marks it; Cancel leaves the sheet
+// exactly as it was.
+void TstPrintPreview::correctionOkAndCancel()
+{
+    QFETCH(std::optional<QString>, answer);
+    QFETCH(Target, target);
+    start();
+    addLines({u"Кран"_s, u"Клапан"_s});
+    TPrintPreview *p = printNow();
+    const Print::PreparedSheets before = p->sheets();
+    const int cell = before.sheet(0).cellAt(pointOf(before.sheet(0), target));
+    m_prompter->inputs.enqueue(answer);
+    clickAt(p, 0, pointOf(before.sheet(0), target), target == Target::RowCell);
+    QCOMPARE(inputsShown(), 1);
+    if (answer) {
+        QCOMPARE(p->sheets().sheet(0).cells[cell].text, *answer);
+        QVERIFY(p->sheets().sheet(0).modified);
+        QVERIFY(p->findChild<QListWidget *>(u"Outline"_s)->item(0)->font().bold());
+    } else {
+        QVERIFY(p->sheets() == before);
+        QVERIFY(!p->sheets().sheet(0).modified);
+        QVERIFY(!p->findChild<QListWidget *>(u"Outline"_s)->item(0)->font().bold());
+    }
+    QCOMPARE(doc->text(u"Name"), u"Клапан"_s); // the specification keeps its text
+}
+
+void TstPrintPreview::correctionReachesTheExport_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<Target>("target");
+    QTest::newRow("CSV, row cell") << u"actExport_csv"_s << Target::RowCell;
+    QTest::newRow("PDF, row cell") << u"actExport_pdf"_s << Target::RowCell;
+    QTest::newRow("PDF, title block") << u"actExport_pdf"_s << Target::TitleBlockCell;
+}
+
+void TstPrintPreview::correctionReachesTheExport()
+{
+    QFETCH(QString, command);
+    QFETCH(Target, target);
+    const bool pdf = command.endsWith(u"pdf");
+    const QString pdftotext = QStandardPaths::findExecutable(u"pdftotext"_s);
+    if (pdf && pdftotext.isEmpty())
+        QSKIP("pdftotext (poppler-utils) reads the PDF's text");
+    start();
+    addLines({u"Кран"_s, u"Клапан"_s});
+    TPrintPreview *p = printNow();
+    const QString corrected = u"Исправлено в просмотре"_s;
+    m_prompter->inputs.enqueue(corrected);
+    const Print::Sheet &s = p->sheets().sheet(0);
+    clickAt(p, 0, pointOf(s, target), target == Target::RowCell);
+    const QString out = m_dir->filePath(pdf ? u"out.pdf"_s : u"out.csv"_s);
+    m_prompter->fileNames.enqueue(out);
+    p->action(command)->trigger();
+    QCOMPARE(m_prompter->errors(), QStringList());
+    QString text;
+    if (pdf) {
+        QProcess pp;
+        pp.start(pdftotext, {out, u"-"_s});
+        QVERIFY(pp.waitForFinished(20000));
+        text = QString::fromUtf8(pp.readAllStandardOutput());
+    } else {
+        text = readCsv(out);
+    }
+    QVERIFY2(text.simplified().contains(corrected), qPrintable(text));
+    if (target == Target::RowCell)
+        QVERIFY(!text.contains(u"Кран"_s));
+    QVERIFY(notifications(p).join(u'\n').contains(QDir::toNativeSeparators(out)));
+}
+
+// "Печать" again prepares the sheets anew in the same window: a correction
+// of the profile's text is gone.
+void TstPrintPreview::printAgainBringsBackTheProfile()
+{
+    start();
+    addLines({u"Кран"_s});
+    TPrintPreview *p = printNow();
+    const int cell = sheetTitleCell(p->sheets().sheet(0));
+    const QString profileText = p->sheets().sheet(0).cells[cell].text;
+    QVERIFY(!profileText.isEmpty());
+    m_prompter->inputs.enqueue(u"Исправленный заголовок"_s);
+    p->editCell(0, cell);
+    QCOMPARE(p->sheets().sheet(0).cells[cell].text, u"Исправленный заголовок"_s);
+    addLines({u"Клапан"_s});
+    QCOMPARE(printNow(), p);
+    QCOMPARE(w->findChildren<TPrintPreview *>().size(), 1);
+    QCOMPARE(p->sheets().sheet(0).cells[sheetTitleCell(p->sheets().sheet(0))].text, profileText);
+    QVERIFY(!p->sheets().sheet(0).modified);
+    QCOMPARE(p->sheets().rowTexts().size(), 2);
+}
+
+void TstPrintPreview::typedLineIsPrinted_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::newRow("ribbon") << u"actPrint"_s;
+    QTest::newRow("application menu") << u"actPrintMenu"_s;
+}
+
+// What is typed in an open cell editor is part of the printed sheets.
+void TstPrintPreview::typedLineIsPrinted()
+{
+    QFETCH(QString, command);
+    start();
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    addLines({u"a"_s});
+    DataGrid *g = w->grid();
+    g->setFocus();
+    g->setCurrentIndex(g->model()->index(0, 1));
+    g->edit(g->model()->index(0, 1));
+    auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    QVERIFY(editor);
+    editor->setText(u"Клапан обратный"_s);
+    QCOMPARE(doc->text(u"Name"), u"a"_s);
+    TPrintPreview *p = printNow(command);
+    QVERIFY(p);
+    QCOMPARE(p->sheets().rowTexts().value(0).value(1), u"Клапан обратный"_s);
+    QCOMPARE(doc->text(u"Name"), u"Клапан обратный"_s);
+    QCOMPARE(m_prompter->errors(), QStringList());
+}
+
+void TstPrintPreview::failedExportSaysWhy_data()
+{
+    QTest::addColumn<bool>("readOnlyFolder");
+    QTest::newRow("read-only folder") << true;
+    QTest::newRow("folder is a file") << false;
+}
+
+void TstPrintPreview::failedExportSaysWhy()
+{
+    QFETCH(bool, readOnlyFolder);
+    if (readOnlyFolder && geteuid() == 0)
+        QSKIP("root writes into read-only folders");
+    start();
+    addLines({u"Кран"_s});
+    TPrintPreview *p = printNow();
+    QString out;
+    if (readOnlyFolder) {
+        QDir(m_dir->path()).mkdir(u"ro"_s);
+        QFile::setPermissions(m_dir->filePath(u"ro"_s), QFile::ReadOwner | QFile::ExeOwner);
+        out = m_dir->filePath(u"ro/out.csv"_s);
+    } else {
+        QFile plain(m_dir->filePath(u"plain"_s));
+        QVERIFY(plain.open(QIODevice::WriteOnly));
+        out = m_dir->filePath(u"plain/out.csv"_s);
+    }
+    m_prompter->fileNames.enqueue(out);
+    p->action(u"actExport_csv"_s)->trigger();
+    QCOMPARE(m_prompter->errors().size(), 1);
+    QVERIFY2(m_prompter->errors().first().contains(QDir::toNativeSeparators(out)), qPrintable(m_prompter->errors().first()));
+    QVERIFY(!QFile::exists(out));
+    QCOMPARE(notifications(p), QStringList());
+    // quick export does not take a failed export for its last one
+    m_prompter->fileNames.enqueue(QString());
+    p->action(u"actQuickExport"_s)->trigger();
+    QCOMPARE(m_prompter->shown.last().kind, u"save"_s);
+    if (readOnlyFolder)
+        QFile::setPermissions(m_dir->filePath(u"ro"_s), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+void TstPrintPreview::damagedSheetsFileKeepsTheSheets_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("not JSON") << QByteArray("\x01\x02 garbage");
+    QTest::newRow("foreign JSON") << QByteArray("{\"hello\": 1}");
+    QTest::newRow("empty") << QByteArray();
+}
+
+void TstPrintPreview::damagedSheetsFileKeepsTheSheets()
+{
+    QFETCH(QByteArray, bytes);
+    start();
+    addLines({u"Кран"_s});
+    TPrintPreview *p = printNow();
+    const Print::PreparedSheets before = p->sheets();
+    const QString title = p->windowTitle();
+    const QString bad = m_dir->filePath(u"bad.rvsheets"_s);
+    QFile f(bad);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    f.close();
+    m_prompter->fileNames.enqueue(bad);
+    p->action(u"actOpenSheets"_s)->trigger();
+    QCOMPARE(m_prompter->errors().size(), 1);
+    QVERIFY(m_prompter->errors().first().contains(QDir::toNativeSeparators(bad)));
+    QVERIFY(p->sheets() == before);
+    QCOMPARE(p->windowTitle(), title);
+}
+
+void TstPrintPreview::saveAndOpenSheets()
+{
+    start();
+    addLines({u"Кран"_s, u"Клапан"_s});
+    TPrintPreview *p = printNow();
+    m_prompter->inputs.enqueue(u"Исправлено"_s);
+    p->editCell(0, cellIndex(p->sheets().sheet(0), Area::Row, 1, 1));
+    const Print::PreparedSheets corrected = p->sheets();
+    const QString file = m_dir->filePath(u"листы.rvsheets"_s);
+    m_prompter->fileNames.enqueue(file);
+    p->action(u"actSaveSheets"_s)->trigger();
+    QCOMPARE(m_prompter->shown.last().request.filters, QStringList{u"Подготовленные листы (*.rvsheets)"_s});
+    QVERIFY(QFile::exists(file));
+    printNow(); // the correction is gone from the window
+    QVERIFY(!(p->sheets() == corrected));
+    m_prompter->fileNames.enqueue(file);
+    p->action(u"actOpenSheets"_s)->trigger();
+    QCOMPARE(m_prompter->errors(), QStringList());
+    QVERIFY(p->sheets() == corrected);
+    QVERIFY(p->sheets().sheet(0).modified);
+    QCOMPARE(p->windowTitle(), u"Предварительный просмотр — листы.rvsheets"_s);
+}
+
+void TstPrintPreview::navigationAndFind()
+{
+    start();
+    QStringList names;
+    for (int i = 1; i <= 41; ++i)
+        names << u"Воздуховод %1"_s.arg(i);
+    addLines(names);
+    TPrintPreview *p = printNow();
+    auto *page = p->findChild<QSpinBox *>(u"PageNumber"_s);
+    auto *outline = p->findChild<QListWidget *>(u"Outline"_s);
+    QCOMPARE(page->text(), u"1 из 3"_s);
+    QCOMPARE(outline->count(), 3);
+    QCOMPARE(outline->item(2)->text(), u"Лист 3"_s);
+    p->action(u"actLastSheet"_s)->trigger();
+    QCOMPARE(p->view()->currentSheet(), 2);
+    QCOMPARE(page->text(), u"3 из 3"_s);
+    QCOMPARE(outline->currentRow(), 2);
+    QTest::keyClick(p->view(), Qt::Key_PageUp);
+    QCOMPARE(p->view()->currentSheet(), 1);
+    p->action(u"actFirstSheet"_s)->trigger();
+    QCOMPARE(page->value(), 1);
+    page->setValue(2);
+    QCOMPARE(p->view()->currentSheet(), 1);
+    outline->setCurrentRow(2);
+    QCOMPARE(p->view()->currentSheet(), 2);
+
+    auto *find = p->findChild<QLineEdit *>(u"FindText"_s);
+    p->action(u"actFirstSheet"_s)->trigger();
+    find->setText(u"воздуховод 40"_s); // any case
+    p->action(u"actFindNext"_s)->trigger();
+    QCOMPARE(p->view()->markedSheet(), 1); // 18 + 22 lines on the first two sheets
+    QCOMPARE(p->sheets().sheet(1).cells[p->view()->markedCell()].text, u"Воздуховод 40"_s);
+    QCOMPARE(page->value(), 2);
+    find->setText(u"Воздуховод 4"_s); // 4, 40, 41
+    p->action(u"actFirstSheet"_s)->trigger();
+    QStringList found;
+    for (int i = 0; i < 4; ++i) {
+        p->action(u"actFindNext"_s)->trigger();
+        found << p->sheets().sheet(p->view()->markedSheet()).cells[p->view()->markedCell()].text;
+    }
+    QCOMPARE(found, (QStringList{u"Воздуховод 4"_s, u"Воздуховод 40"_s, u"Воздуховод 41"_s, u"Воздуховод 4"_s}));
+    find->setText(u"Задвижка"_s);
+    p->action(u"actFindNext"_s)->trigger();
+    QCOMPARE(m_prompter->shown.last().kind, u"notice"_s);
+    QCOMPARE(m_prompter->shown.last().text, u"Текст не найден"_s);
+    QCOMPARE(p->view()->markedCell(), -1);
+}
+
+void TstPrintPreview::quickExportRepeatsTheLastExport()
+{
+    start();
+    addLines({u"Кран"_s});
+    TPrintPreview *p = printNow();
+    const QString pdf = m_dir->filePath(u"quick.pdf"_s);
+    m_prompter->fileNames.enqueue(pdf);
+    p->action(u"actQuickExport"_s)->trigger(); // none yet: the export to PDF
+    QCOMPARE(m_prompter->shown.last().kind, u"save"_s);
+    QVERIFY(m_prompter->shown.last().request.filters.first().endsWith(u"(*.pdf)"_s));
+    QVERIFY(readAll(pdf).startsWith("%PDF"));
+    const QString csv = m_dir->filePath(u"quick.csv"_s);
+    m_prompter->fileNames.enqueue(csv);
+    p->action(u"actExport_csv"_s)->trigger();
+    QFile::remove(csv);
+    const qsizetype asked = m_prompter->shown.size();
+    p->action(u"actQuickExport"_s)->trigger();
+    QCOMPARE(m_prompter->shown.size(), asked); // nothing asked
+    QVERIFY(readCsv(csv).contains(u"Кран"_s));
+    QCOMPARE(m_prompter->errors(), QStringList());
+}
+
+void TstPrintPreview::mailSendsThePdf_data()
+{
+    QTest::addColumn<bool>("refuse");
+    QTest::newRow("mail program") << false;
+    QTest::newRow("no mail program") << true;
+}
+
+void TstPrintPreview::mailSendsThePdf()
+{
+    QFETCH(bool, refuse);
+    start();
+    addLines({u"Кран"_s});
+    TPrintPreview *p = printNow();
+    m_desktop.refuse = refuse;
+    p->action(u"actMail"_s)->trigger();
+    QCOMPARE(m_desktop.mailed.size(), 1);
+    const QString attachment = m_desktop.mailed.first().attachment;
+    QVERIFY(attachment.endsWith(u".pdf"_s));
+    QVERIFY(readAll(attachment).startsWith("%PDF"));
+    if (refuse) {
+        QCOMPARE(m_prompter->shown.last().kind, u"notice"_s);
+        QVERIFY(m_prompter->shown.last().text.contains(QDir::toNativeSeparators(attachment)));
+    } else {
+        QVERIFY(m_prompter->shown.isEmpty() || m_prompter->shown.last().kind != u"notice");
+    }
+    QDir(QFileInfo(attachment).absolutePath()).removeRecursively();
+}
+
+// The print dialog's page range reaches the printer: sheets 2 and 3 of 3.
+void TstPrintPreview::printsThePageRange()
+{
+    start();
+    QStringList names;
+    for (int i = 1; i <= 41; ++i)
+        names << u"Строка %1"_s.arg(i);
+    addLines(names);
+    TPrintPreview *p = printNow();
+    const QString out = m_dir->filePath(u"printed.pdf"_s);
+    int offered = 0;
+    m_prompter->onPrint = [&](QPrinter &printer, int pageCount) {
+        offered = pageCount;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(out);
+        printer.setPrintRange(QPrinter::PageRange);
+        printer.setFromTo(2, 3);
+        return true;
+    };
+    p->action(u"actPrint"_s)->trigger();
+    QCOMPARE(m_prompter->errors(), QStringList());
+    QCOMPARE(offered, 3);
+    QCOMPARE(pdfPages(out), 2);
+    // cancelled: nothing printed
+    QFile::remove(out);
+    m_prompter->onPrint = {};
+    p->action(u"actPrint"_s)->trigger();
+    QVERIFY(!QFile::exists(out));
+}
+
+void TstPrintPreview::zoom()
+{
+    start();
+    addLines({u"Кран"_s});
+    TPrintPreview *p = printNow();
+    auto *combo = p->findChild<QComboBox *>(u"Zoom"_s);
+    SheetView *v = p->view();
+    const int fitWidth = combo->findText(u"По ширине"_s);
+    QVERIFY(fitWidth >= 0);
+    combo->setCurrentIndex(fitWidth);
+    Q_EMIT combo->activated(fitWidth);
+    // the sheet fills the width of the view but for the margins
+    const int sheetWidth = v->viewPoint(0, QPointF(420, 0)).x() - v->viewPoint(0, QPointF(0, 0)).x();
+    QVERIFY2(std::abs(sheetWidth - (v->viewport()->width() - 32)) <= 2, qPrintable(QString::number(sheetWidth)));
+    const int fitPage = combo->findText(u"Страница целиком"_s);
+    Q_EMIT combo->activated(fitPage);
+    const int sheetHeight = v->viewPoint(0, QPointF(0, 297)).y() - v->viewPoint(0, QPointF(0, 0)).y();
+    QVERIFY(sheetHeight <= v->viewport()->height());
+    // Ctrl+wheel steps the scale and shows it
+    v->setZoom(1.0);
+    QWheelEvent wheel(QPointF(100, 100), v->viewport()->mapToGlobal(QPointF(100, 100)), {}, QPoint(0, 120),
+                      Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(v->viewport(), &wheel);
+    QCOMPARE(v->zoom(), 1.25);
+    QCOMPARE(combo->currentText(), u"125 %"_s);
+}
+
+QTEST_MAIN(TstPrintPreview)
+#include "tst_printpreview.moc"
