@@ -90,7 +90,7 @@ void SheetView::setZoom(double zoom)
 void SheetView::setFit(Fit fit)
 {
     if (fit == Fit::None) {
-        m_fit = fit;
+        setZoom(m_zoom); // the fitted scale stays, now fixed
         return;
     }
     const int sheet = m_current;
