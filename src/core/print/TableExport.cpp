@@ -318,7 +318,8 @@ QByteArray html(const QStringList &header, const QList<QStringList> &rows)
     QString out = u"<!DOCTYPE html>\n<html lang=\"ru\">\n<head>\n<meta charset=\"utf-8\"/>\n<title>%1</title>\n"
                   "<style>\n"
                   "table { border-collapse: collapse; font-family: Arial, sans-serif; font-size: 8.25pt; }\n"
-                  "th, td { border: 1px solid #000; padding: 0.5mm; text-align: center; vertical-align: middle; }\n"
+                  "th, td { border: 1px solid #000; padding: 0.5mm; text-align: center; vertical-align: middle;"
+                  " white-space: pre-wrap; }\n"
                   "th { font-size: 9.75pt; font-weight: normal; }\n"
                   "</style>\n</head>\n<body>\n<table>\n<colgroup>"_s.arg(SheetName);
     for (int c = 0; c < Columns; ++c)
