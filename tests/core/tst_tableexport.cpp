@@ -1,4 +1,4 @@
-#include "ExpectError.h"
+#include "common/Error.h"
 #include "data/Cp1251.h"
 #include "data/Csv.h"
 #include "print/PrintSheets.h"
