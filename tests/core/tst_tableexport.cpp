@@ -780,6 +780,9 @@ void TstTableExport::fromPreparedSheets()
     lines[18][8] = u"исправлено"_s;
 
     QCOMPARE(readBack(format, exportAs(format, sheets)), unicodeTable(captions(), lines));
+
+    const auto empty = Print::PreparedSheets::prepare({}, Print::Variables{});
+    QCOMPARE(readBack(format, exportAs(format, empty)), unicodeTable(captions(), {}));
 }
 
 QTEST_GUILESS_MAIN(TstTableExport)
