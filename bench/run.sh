@@ -33,3 +33,31 @@ for name, value, ok in checks:
     print(f"{'ok  ' if ok else 'MISS'} {name}: {value:.2f}")
 PY
 rm -f "$out"
+
+# The printed form of 10,000 lines: preparing and showing the first sheet,
+# the PDF export against the same cells drawn with ReportLab, and memory.
+out=$(mktemp)
+cells=$(mktemp --suffix=.json)
+baseline_pdf=$(mktemp --suffix=.pdf)
+"$b/bench_print" --benchmark_format=json --benchmark_min_time=0.5 >"$out"
+"$b/bench_print" --cells "$cells"
+baseline=$(/usr/bin/python3 "$here/bench/print_baseline.py" "$cells" "$baseline_pdf")
+peak=$("$b/bench_print" --peak)
+rm -f "$cells" "$baseline_pdf"
+python3 - "$out" "$baseline" "$peak" <<'PY'
+import json, sys
+runs = {b["name"].split("/")[0]: b for b in json.load(open(sys.argv[1]))["benchmarks"]}
+ms = lambda n: runs[n]["real_time"]
+show, pdf = ms("BM_PrepareAndShowFirst"), ms("BM_Pdf")
+baseline = float(sys.argv[2]) * 1000
+peak = int(sys.argv[3].split()[5]) / 1024
+print(f"prepare + first sheet {show:.1f} ms, PDF {pdf:.0f} ms, ReportLab {baseline:.0f} ms, peak {peak:.0f} MB")
+checks = [
+    ("prepare 455 sheets and show the first, ms (<= 500)", show, show <= 500),
+    ("ReportLab / PDF export (>= 5)", baseline / pdf, baseline / pdf >= 5),
+    ("peak memory of the PDF export, MB (<= 300)", peak, peak <= 300),
+]
+for name, value, ok in checks:
+    print(f"{'ok  ' if ok else 'MISS'} {name}: {value:.2f}")
+PY
+rm -f "$out"

@@ -322,6 +322,8 @@ int printSheets(const QStringList &args)
     if (!format)
         throw RanvekoError(u"Cannot tell the format of \"%1\" from its extension"_s.arg(out));
     const Loaded l = load(files[0], profileFile, profileIndex);
+    // the dates as the editor, whose interface is Russian, prints them
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
     const Print::PreparedSheets sheets =
         Print::PreparedSheets::prepare(Print::linesFrom(*l.spec), Print::variablesFrom(l.profile.get(), date));
     Print::exportSheets(sheets, *format, out, dpi);

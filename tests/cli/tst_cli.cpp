@@ -208,7 +208,7 @@ void TstCli::printWritesByExtension()
         QVERIFY(text.waitForFinished());
         const QString shown = QString::fromUtf8(text.readAllStandardOutput());
         QVERIFY2(shown.contains(u"Клапан обратный"_s), qPrintable(shown));
-        QVERIFY(shown.contains(u"2026"_s));
+        QVERIFY2(shown.contains(u"12.12.2026"_s), qPrintable(shown)); // as the editor prints dates
     }
 }
 

@@ -284,6 +284,7 @@ void TestPrint::corrections()
     p.setCellText(0, header, u"Поз."_s);
     QCOMPARE(p.headerTexts().first(), u"Поз."_s);
     QCOMPARE(PreparedSheets::prepare({}, {}).headerTexts()[2], u"Тип, марка\nобозначение документа\nопросного листа"_s);
+    QCOMPARE(PreparedSheets().headerTexts().first(), u"Позиция"_s); // no sheets: the captions without their empty lines
 }
 
 void TestPrint::fileRoundTrip()

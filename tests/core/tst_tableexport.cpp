@@ -1,4 +1,4 @@
-#include "ExpectError.h"
+#include "common/Error.h"
 #include "data/Cp1251.h"
 #include "data/Csv.h"
 #include "print/PrintSheets.h"
@@ -162,14 +162,23 @@ Rows readSpreadsheetXml(const QByteArray &bytes)
     return xml.hasError() ? xmlError(xml) : rows;
 }
 
-// content.xml of an OpenDocument file: every table row, paragraphs of a cell
-// joined by line breaks, <text:s/> and <text:tab/> spelled out.
+// content.xml of an OpenDocument file as an office suite reads it: every
+// table row, paragraphs of a cell joined by line breaks, white space in the
+// text collapsed and dropped at a paragraph's start and end, <text:s/> and
+// <text:tab/> spelled out.
 Rows readOdfContent(const QByteArray &content)
 {
     Rows rows;
     QXmlStreamReader xml(content);
     bool inCell = false;
     int paragraphs = 0;
+    bool afterSpace = true;
+    qsizetype pendingSpaces = 0; // collapsed spaces not yet known to be inner ones
+    auto append = [&](const QString &text) {
+        rows.last().last() += QString(pendingSpaces, u' ') + text;
+        pendingSpaces = 0;
+        afterSpace = false;
+    };
     while (!xml.atEnd()) {
         xml.readNext();
         if (xml.isStartElement()) {
@@ -183,16 +192,26 @@ Rows readOdfContent(const QByteArray &content)
             } else if (name == u"text:p" && inCell) {
                 if (paragraphs++ > 0)
                     rows.last().last() += u'\n';
+                afterSpace = true;
+                pendingSpaces = 0;
             } else if (name == u"text:s") {
                 const auto c = xml.attributes().value(u"text:c"_s);
-                rows.last().last() += QString(c.isEmpty() ? 1 : c.toInt(), u' ');
+                append(QString(c.isEmpty() ? 1 : c.toInt(), u' '));
             } else if (name == u"text:tab") {
-                rows.last().last() += u'\t';
+                append(u"\t"_s);
             }
         } else if (xml.isEndElement() && xml.qualifiedName() == u"table:table-cell") {
             inCell = false;
         } else if (xml.isCharacters() && inCell) {
-            rows.last().last() += xml.text();
+            for (const QChar ch : xml.text()) {
+                if (ch == u' ' || ch == u'\t' || ch == u'\n' || ch == u'\r') {
+                    if (!afterSpace)
+                        ++pendingSpaces;
+                    afterSpace = true;
+                } else {
+                    append(ch);
+                }
+            }
         }
     }
     return xml.hasError() ? xmlError(xml) : rows;
@@ -671,7 +690,7 @@ void TstTableExport::dbf()
     QFETCH(Rows, rows);
     QFETCH(QList<int>, widths);
     QFETCH(Rows, records);
-    const QByteArray dbf = TE::dbf(captions(), rows, QDate(2026, 12, 12));
+    const QByteArray dbf = TE::dbf(rows, QDate(2026, 12, 12));
     const auto u8 = [&](int at) { return int(uchar(dbf.at(at))); };
     QCOMPARE(u8(0), 0x03);
     QCOMPARE(u8(1), 126);
@@ -761,6 +780,9 @@ void TstTableExport::fromPreparedSheets()
     lines[18][8] = u"исправлено"_s;
 
     QCOMPARE(readBack(format, exportAs(format, sheets)), unicodeTable(captions(), lines));
+
+    const auto empty = Print::PreparedSheets::prepare({}, Print::Variables{});
+    QCOMPARE(readBack(format, exportAs(format, empty)), unicodeTable(captions(), {}));
 }
 
 QTEST_GUILESS_MAIN(TstTableExport)

@@ -21,27 +21,34 @@ enum Object { Catalog = 1, Pages, Type0Font, CidFont, Descriptor, FontFile, ToUn
 // Two decimals are a hundredth of a point, finer than any printer.
 void num(QByteArray &out, double v)
 {
+    char buf[32];
+    char *end = buf + sizeof buf, *p = end;
     qint64 n = qRound64(v * 100);
-    if (n < 0) {
-        out += '-';
+    const bool negative = n < 0;
+    if (negative)
         n = -n;
-    }
-    out += QByteArray::number(n / 100);
-    if (const int frac = int(n % 100)) {
-        out += '.';
-        out += char('0' + frac / 10);
+    const int frac = int(n % 100);
+    if (frac) {
         if (frac % 10)
-            out += char('0' + frac % 10);
+            *--p = char('0' + frac % 10);
+        *--p = char('0' + frac / 10);
+        *--p = '.';
     }
+    n /= 100;
+    do {
+        *--p = char('0' + n % 10);
+        n /= 10;
+    } while (n);
+    if (negative)
+        *--p = '-';
+    out.append(p, end - p);
 }
 
 void hex4(QByteArray &out, uint v)
 {
     static const char digits[] = "0123456789ABCDEF";
-    out += digits[(v >> 12) & 15];
-    out += digits[(v >> 8) & 15];
-    out += digits[(v >> 4) & 15];
-    out += digits[v & 15];
+    const char buf[4] = {digits[(v >> 12) & 15], digits[(v >> 8) & 15], digits[(v >> 4) & 15], digits[v & 15]};
+    out.append(buf, 4);
 }
 
 QByteArray deflate(const QByteArray &data, int level)
@@ -156,7 +163,7 @@ struct UsedGlyphs
 class Page
 {
 public:
-    Page(CellText::Faces &faces, UsedGlyphs &used) : m_faces(faces), m_used(used) {}
+    Page(CellText::Faces &faces, UsedGlyphs &used) : m_faces(faces), m_used(used) { m_out.reserve(1 << 16); }
 
     // False when the face lacks a character of a text.
     bool cell(const Cell &c)

@@ -115,8 +115,9 @@ const QString OdfNamespaces =
     " xmlns:fo=\"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0\""
     " office:version=\"1.2\""_s;
 
-// One <text:p> per line. ODF collapses runs of spaces and drops a leading
-// one, so those are spelled out as <text:s/>.
+// One <text:p> per line. ODF readers collapse runs of spaces and drop
+// them at a paragraph's ends, so all but a single inner space are spelled
+// out as <text:s/>.
 QString odfParagraphs(const QString &raw)
 {
     const QStringList lines = unifyBreaks(raw).split(u'\n');
@@ -125,11 +126,11 @@ QString odfParagraphs(const QString &raw)
         const QString escaped = xmlEscaped(line, QString());
         QString p;
         qsizetype spaces = 0;
-        auto flush = [&] {
+        auto flush = [&](bool atEnd) {
             if (spaces == 0)
                 return;
             qsizetype coded = spaces;
-            if (!p.isEmpty()) {
+            if (!p.isEmpty() && !atEnd) {
                 p += u' ';
                 --coded;
             }
@@ -144,10 +145,10 @@ QString odfParagraphs(const QString &raw)
                 ++spaces;
                 continue;
             }
-            flush();
+            flush(false);
             p += ch == u'\t' ? u"<text:tab/>"_s : QString(ch);
         }
-        flush();
+        flush(true);
         out += p.isEmpty() ? u"<text:p/>"_s : u"<text:p>"_s + p + u"</text:p>"_s;
     }
     return out;
@@ -317,7 +318,8 @@ QByteArray html(const QStringList &header, const QList<QStringList> &rows)
     QString out = u"<!DOCTYPE html>\n<html lang=\"ru\">\n<head>\n<meta charset=\"utf-8\"/>\n<title>%1</title>\n"
                   "<style>\n"
                   "table { border-collapse: collapse; font-family: Arial, sans-serif; font-size: 8.25pt; }\n"
-                  "th, td { border: 1px solid #000; padding: 0.5mm; text-align: center; vertical-align: middle; }\n"
+                  "th, td { border: 1px solid #000; padding: 0.5mm; text-align: center; vertical-align: middle;"
+                  " white-space: pre-wrap; }\n"
                   "th { font-size: 9.75pt; font-weight: normal; }\n"
                   "</style>\n</head>\n<body>\n<table>\n<colgroup>"_s.arg(SheetName);
     for (int c = 0; c < Columns; ++c)
@@ -451,9 +453,8 @@ QByteArray ods(const QStringList &header, const QList<QStringList> &rows)
     return odfPackage(u"application/vnd.oasis.opendocument.spreadsheet"_s, content);
 }
 
-QByteArray dbf(const QStringList &header, const QList<QStringList> &rows, QDate updated)
+QByteArray dbf(const QList<QStringList> &rows, QDate updated)
 {
-    Q_UNUSED(header); // the captions become the field names
     QList<std::array<QByteArray, Columns>> records;
     records.reserve(rows.size());
     std::array<int, Columns> widths;
@@ -596,7 +597,7 @@ QByteArray toOds(const PreparedSheets &sheets)
 
 QByteArray toDbf(const PreparedSheets &sheets)
 {
-    return TableExport::dbf(sheets.headerTexts(), sheets.rowTexts());
+    return TableExport::dbf(sheets.rowTexts());
 }
 
 QByteArray toXlsx(const PreparedSheets &sheets)

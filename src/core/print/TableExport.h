@@ -17,7 +17,8 @@ QByteArray spreadsheetXml(const QStringList &header, const QList<QStringList> &r
 QByteArray rtf(const QStringList &header, const QList<QStringList> &rows);
 QByteArray odt(const QStringList &header, const QList<QStringList> &rows);
 QByteArray ods(const QStringList &header, const QList<QStringList> &rows);
-QByteArray dbf(const QStringList &header, const QList<QStringList> &rows, QDate updated = QDate::currentDate());
+// The captions are not a record: the fields carry fixed names instead.
+QByteArray dbf(const QList<QStringList> &rows, QDate updated = QDate::currentDate());
 // Throws RanvekoError when the workbook cannot be made.
 QByteArray xlsx(const QStringList &header, const QList<QStringList> &rows);
 
