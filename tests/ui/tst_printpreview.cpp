@@ -324,6 +324,7 @@ void TstPrintPreview::printAgainBringsBackTheProfile()
     p->editCell(0, cell);
     QCOMPARE(p->sheets().sheet(0).cells[cell].text, u"Исправленный заголовок"_s);
     addLines({u"Клапан"_s});
+    QCOMPARE(p->sheets().rowTexts().size(), 1); // the sheets stay as prepared while the lines change
     QCOMPARE(printNow(), p);
     QCOMPARE(w->findChildren<TPrintPreview *>().size(), 1);
     QCOMPARE(p->sheets().sheet(0).cells[sheetTitleCell(p->sheets().sheet(0))].text, profileText);
