@@ -42,6 +42,8 @@ protected:
                                  QStringLiteral(RANVEKO_INSTALL_DATA "/"));
         const QString d = docs();
         m_desktop.opened.clear();
+        m_desktop.mailed.clear();
+        m_desktop.refuse = false;
         m_app = std::make_unique<Startup>(*m_store, *m_prompter, m_desktop, [d] { return d; });
         w = &m_app->mainWindow();
         doc = m_app->dm().CDSVedaz;

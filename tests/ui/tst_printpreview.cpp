@@ -125,8 +125,6 @@ private:
 void TstPrintPreview::init()
 {
     setUp();
-    m_desktop.mailed.clear();
-    m_desktop.refuse = false;
 }
 
 void TstPrintPreview::cleanup()
