@@ -13,8 +13,10 @@
 #include <QDate>
 #include <QGuiApplication>
 #include <QFile>
+#include <QHash>
 #include <QLocale>
 #include <QTextStream>
+#include <climits>
 #include <cstdio>
 #include <optional>
 
@@ -247,81 +249,73 @@ Loaded load(const QString &specFile, const QString &profileFile, int profileInde
     return l;
 }
 
-int exportDxf(const QStringList &args)
+// "--name value" pairs of the given names and the other arguments in order;
+// any other "--" argument or a name without its value is a usage error.
+struct Options
 {
-    int format = -1;
-    int profileIndex = 1;
-    QString profileFile, chars = u"65"_s;
+    QHash<QString, QString> values;
     QStringList files;
+
+    QString text(const QString &name, const QString &fallback = {}) const { return values.value(name, fallback); }
+    int number(const QString &name, int fallback, int min, int max) const
+    {
+        if (!values.contains(name))
+            return fallback;
+        bool ok = false;
+        const int n = values[name].toInt(&ok);
+        if (!ok || n < min || n > max)
+            throw RanvekoError(kUsage);
+        return n;
+    }
+    // The specification and, with --profile, profile --profile-index of that file.
+    Loaded load(const QString &specFile) const
+    {
+        return ::load(specFile, text(u"--profile"_s), number(u"--profile-index"_s, 1, 1, INT_MAX));
+    }
+};
+
+Options parse(const QStringList &args, const QStringList &names)
+{
+    Options o;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString &a = args[i];
-        const bool hasValue = i + 1 < args.size();
-        bool ok = true;
-        if (a == u"--format" && hasValue) {
-            format = args[++i].toInt(&ok);
-            ok = ok && format >= 0 && format <= 2;
-        } else if (a == u"--profile" && hasValue) {
-            profileFile = args[++i];
-        } else if (a == u"--profile-index" && hasValue) {
-            profileIndex = args[++i].toInt(&ok);
-            ok = ok && profileIndex >= 1;
-        } else if (a == u"--chars" && hasValue) {
-            chars = args[++i];
-        } else if (!a.startsWith(u"--")) {
-            files << a;
-        } else {
-            ok = false;
-        }
-        if (!ok)
+        if (names.contains(a) && i + 1 < args.size())
+            o.values.insert(a, args[++i]);
+        else if (!a.startsWith(u"--"))
+            o.files << a;
+        else
             throw RanvekoError(kUsage);
     }
-    if (format < 0 || files.size() != 2)
-        throw RanvekoError(kUsage);
+    return o;
+}
 
-    const Loaded l = load(files[0], profileFile, profileIndex);
+int exportDxf(const QStringList &args)
+{
+    const Options o = parse(args, {u"--format"_s, u"--profile"_s, u"--profile-index"_s, u"--chars"_s});
+    const int format = o.number(u"--format"_s, -1, 0, 2);
+    if (format < 0 || o.files.size() != 2)
+        throw RanvekoError(kUsage);
+    const Loaded l = o.load(o.files[0]);
     TSpecification drawing;
-    DxfExport::fill(drawing, *l.spec, l.profile.get(), chars, format);
-    drawing.SaveToDXF(files[1]);
+    DxfExport::fill(drawing, *l.spec, l.profile.get(), o.text(u"--chars"_s, u"65"_s), format);
+    drawing.SaveToDXF(o.files[1]);
     return 0;
 }
 
 int printSheets(const QStringList &args)
 {
-    int profileIndex = 1, dpi = 150;
-    QString profileFile, out;
-    QDate date = QDate::currentDate();
-    QStringList files;
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString &a = args[i];
-        const bool hasValue = i + 1 < args.size();
-        bool ok = true;
-        if (a == u"--to" && hasValue) {
-            out = args[++i];
-        } else if (a == u"--profile" && hasValue) {
-            profileFile = args[++i];
-        } else if (a == u"--profile-index" && hasValue) {
-            profileIndex = args[++i].toInt(&ok);
-            ok = ok && profileIndex >= 1;
-        } else if (a == u"--date" && hasValue) {
-            date = QDate::fromString(args[++i], Qt::ISODate);
-            ok = date.isValid();
-        } else if (a == u"--dpi" && hasValue) {
-            dpi = args[++i].toInt(&ok);
-            ok = ok && dpi >= 24 && dpi <= 600;
-        } else if (!a.startsWith(u"--")) {
-            files << a;
-        } else {
-            ok = false;
-        }
-        if (!ok)
-            throw RanvekoError(kUsage);
-    }
-    if (out.isEmpty() || files.size() != 1)
+    const Options o =
+        parse(args, {u"--to"_s, u"--profile"_s, u"--profile-index"_s, u"--date"_s, u"--dpi"_s});
+    const QString out = o.text(u"--to"_s);
+    const int dpi = o.number(u"--dpi"_s, 150, 24, 600);
+    const QDate date = o.values.contains(u"--date"_s) ? QDate::fromString(o.text(u"--date"_s), Qt::ISODate)
+                                                       : QDate::currentDate();
+    if (out.isEmpty() || o.files.size() != 1 || !date.isValid())
         throw RanvekoError(kUsage);
     const std::optional<Print::Format> format = Print::formatForFile(out);
     if (!format)
         throw RanvekoError(u"Cannot tell the format of \"%1\" from its extension"_s.arg(out));
-    const Loaded l = load(files[0], profileFile, profileIndex);
+    const Loaded l = o.load(o.files[0]);
     // the dates as the editor, whose interface is Russian, prints them
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
     const Print::PreparedSheets sheets =

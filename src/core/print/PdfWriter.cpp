@@ -213,28 +213,14 @@ public:
 
     void frames(const Sheet &s)
     {
-        struct Frame
-        {
-            QRectF rect;
-            double px;
-        };
-        QList<Frame> all;
-        all.reserve(s.cells.size() + s.outlines.size());
-        for (const Cell &c : s.cells)
-            if (c.linePx > 0)
-                all.append({c.rect, c.linePx});
-        for (const Outline &o : s.outlines)
-            all.append({o.rect, o.linePx});
-        // thin frames first, so the heavy outlines are drawn over them
-        std::stable_sort(all.begin(), all.end(), [](const Frame &a, const Frame &b) { return a.px < b.px; });
         m_out += "0 j 2 J\n";
         double current = -1;
-        for (const Frame &f : all) {
-            if (f.px != current) {
+        for (const Outline &f : s.frames()) {
+            if (f.linePx != current) {
                 if (current >= 0)
                     m_out += "S\n";
-                current = f.px;
-                num(m_out, pxToMm(f.px) * PtPerMm);
+                current = f.linePx;
+                num(m_out, pxToMm(f.linePx) * PtPerMm);
                 m_out += " w\n";
             }
             rect(QRectF(f.rect.left() * PtPerMm, f.rect.top() * PtPerMm, f.rect.width() * PtPerMm,

@@ -200,6 +200,18 @@ int Sheet::cellAt(QPointF mm) const
     return best;
 }
 
+QList<Outline> Sheet::frames() const
+{
+    QList<Outline> all;
+    all.reserve(cells.size() + outlines.size());
+    for (const Cell &c : cells)
+        if (c.linePx > 0)
+            all.append({c.rect, c.linePx});
+    all.append(outlines);
+    std::stable_sort(all.begin(), all.end(), [](const Outline &a, const Outline &b) { return a.linePx < b.linePx; });
+    return all;
+}
+
 QString Variables::value(QChar letter) const
 {
     const char16_t c = letter.unicode();

@@ -74,6 +74,9 @@ struct Sheet
     bool hasHeader() const { return number == 1; }
     // The cell under a point in mm (the smallest that holds it), or -1.
     int cellAt(QPointF mm) const;
+    // Every frame to draw, cells' and outlines', thinnest first so that the
+    // heavy outlines go over the thin lines they share.
+    QList<Outline> frames() const;
     bool operator==(const Sheet &) const = default;
 };
 

@@ -165,28 +165,14 @@ void SheetRenderer::paint(QPainter &painter, const Sheet &sheet, double dotsPerM
         painter.restore();
     }
 
-    // thin frames first, so the heavy outlines are drawn over them
-    struct Frame
-    {
-        QRectF rect;
-        double px;
-    };
-    QList<Frame> frames;
-    frames.reserve(sheet.cells.size() + sheet.outlines.size());
-    for (const Cell &c : sheet.cells)
-        if (c.linePx > 0)
-            frames.append({c.rect, c.linePx});
-    for (const Outline &o : sheet.outlines)
-        frames.append({o.rect, o.linePx});
-    std::stable_sort(frames.begin(), frames.end(), [](const Frame &a, const Frame &b) { return a.px < b.px; });
     double current = -1;
     QPen pen(Qt::black);
     pen.setJoinStyle(Qt::MiterJoin);
     pen.setCapStyle(Qt::SquareCap);
-    for (const Frame &f : frames) {
-        if (f.px != current) {
-            current = f.px;
-            pen.setWidthF(std::max(pxToMm(f.px) * dotsPerMm, 0.0));
+    for (const Outline &f : sheet.frames()) {
+        if (f.linePx != current) {
+            current = f.linePx;
+            pen.setWidthF(std::max(pxToMm(f.linePx) * dotsPerMm, 0.0));
             painter.setPen(pen);
         }
         painter.drawRect(toDevice(f.rect));
