@@ -216,7 +216,7 @@ void TVedazFr::buildExportTab(int tab)
           [this] { SaveToDxf(0); }}, 0, u"Передать в AutoCAD (лист А4 альбом)"},
         {{u"a3Act", u"А3 ", u"Экспорт", u"в формат DWG А3", QStyle::SP_FileIcon, WindowItem::Large,
           [this] { SaveToDxf(2); }}, 2, u"Передать в AutoCAD (лист А3)"},
-        {{u"actPrint", u"Печать", u"Экспорт", u"более чем в десять форматов, печать ", QStyle::SP_DialogSaveButton,
+        {{u"actPrint", u"Печать", u"Экспорт", u"более чем в десять форматов, печать ", QStyle::SP_ComputerIcon,
           WindowItem::Large, [this] { print(); }}, -1, u"Предварительный просмотр, печать и экспорт листов А3"},
     };
     RibbonGroup *g = m_ribbon->addGroup(tab, u"Экспорт"_s);
@@ -232,7 +232,7 @@ void TVedazFr::buildExportTab(int tab)
     // the menu's own item: the same command under its own hint
     QAction *printMenu = m_items.add({u"actPrintMenu", u"Печать", nullptr,
                                       u"Печать и экспорт в различные форматы (более десяти) ",
-                                      QStyle::SP_DialogSaveButton, WindowItem::MenuOnly, [this] { print(); }});
+                                      QStyle::SP_ComputerIcon, WindowItem::MenuOnly, [this] { print(); }});
     printMenu->setStatusTip(printMenu->property("hintText").toString());
     m_exportActions << printMenu;
 }
