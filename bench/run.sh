@@ -40,20 +40,25 @@ out=$(mktemp)
 cells=$(mktemp --suffix=.json)
 baseline_pdf=$(mktemp --suffix=.pdf)
 "$b/bench_print" --benchmark_format=json --benchmark_min_time=0.5 >"$out"
+preview=$("$b/bench_preview" --benchmark_format=json --benchmark_min_time=0.5 | python3 -c \
+  'import json, sys; print(json.load(sys.stdin)["benchmarks"][0]["real_time"])')
 "$b/bench_print" --cells "$cells"
 baseline=$(/usr/bin/python3 "$here/bench/print_baseline.py" "$cells" "$baseline_pdf")
 peak=$("$b/bench_print" --peak)
 rm -f "$cells" "$baseline_pdf"
-python3 - "$out" "$baseline" "$peak" <<'PY'
+python3 - "$out" "$baseline" "$peak" "$preview" <<'PY'
 import json, sys
 runs = {b["name"].split("/")[0]: b for b in json.load(open(sys.argv[1]))["benchmarks"]}
 ms = lambda n: runs[n]["real_time"]
 show, pdf = ms("BM_PrepareAndShowFirst"), ms("BM_Pdf")
 baseline = float(sys.argv[2]) * 1000
 peak = int(sys.argv[3].split()[5]) / 1024
-print(f"prepare + first sheet {show:.1f} ms, PDF {pdf:.0f} ms, ReportLab {baseline:.0f} ms, peak {peak:.0f} MB")
+preview = float(sys.argv[4])
+print(f"prepare + first sheet {show:.1f} ms, preview window {preview:.1f} ms, PDF {pdf:.0f} ms, "
+      f"ReportLab {baseline:.0f} ms, peak {peak:.0f} MB")
 checks = [
-    ("prepare 455 sheets and show the first, ms (<= 500)", show, show <= 500),
+    ("prepare 455 sheets and draw the first, ms (<= 500)", show, show <= 500),
+    ("\"Печать\" of 10,000 lines to the preview's first sheet, ms (<= 500)", preview, preview <= 500),
     ("ReportLab / PDF export (>= 5)", baseline / pdf, baseline / pdf >= 5),
     ("peak memory of the PDF export, MB (<= 300)", peak, peak <= 300),
 ]
