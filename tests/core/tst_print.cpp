@@ -422,6 +422,15 @@ void TestPrint::pdf()
     QVERIFY(run(u"pdftotext"_s, {u"-f"_s, u"2"_s, u"-l"_s, u"2"_s, file, u"-"_s}).contains(u"Исправленный клапан"_s));
     // a cancelled export gives nothing to write
     QVERIFY(toPdf(p, [](int, int) { return false; }).isEmpty());
+
+    // a character the sheets' face lacks still reaches the page, in a font that has it
+    p.setCellText(0, p.sheet(0).cellAt({100, 46}), u"Воздуховод ⌀160"_s);
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    out.write(toPdf(p));
+    out.close();
+    const QString withDiameter = run(u"pdftotext"_s, {u"-f"_s, u"1"_s, u"-l"_s, u"1"_s, file, u"-"_s});
+    QVERIFY2(withDiameter.contains(u"⌀160"_s), qPrintable(withDiameter));
+    QVERIFY(withDiameter.contains(u"Позиция"_s));
 }
 
 void TestPrint::images_data()
