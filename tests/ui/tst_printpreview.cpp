@@ -20,6 +20,9 @@
 #include <QSpinBox>
 #include <QStandardPaths>
 #include <QTest>
+
+#include <csignal>
+#include <sys/resource.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -362,40 +365,63 @@ void TstPrintPreview::typedLineIsPrinted()
 
 void TstPrintPreview::failedExportSaysWhy_data()
 {
-    QTest::addColumn<bool>("readOnlyFolder");
-    QTest::newRow("read-only folder") << true;
-    QTest::newRow("folder is a file") << false;
+    QTest::addColumn<QString>("fault");
+    QTest::newRow("read-only folder") << u"read-only"_s;
+    QTest::newRow("folder is a file") << u"file"_s;
+    QTest::newRow("full disk over an old file") << u"full"_s;
 }
 
 void TstPrintPreview::failedExportSaysWhy()
 {
-    QFETCH(bool, readOnlyFolder);
-    if (readOnlyFolder && geteuid() == 0)
+    QFETCH(QString, fault);
+    if (fault == u"read-only" && geteuid() == 0)
         QSKIP("root writes into read-only folders");
     start();
     addLines({u"Кран"_s});
     TPrintPreview *p = printNow();
-    QString out;
-    if (readOnlyFolder) {
+    QString out = m_dir->filePath(u"out.csv"_s);
+    const QByteArray old(100, 'x');
+    if (fault == u"read-only") {
         QDir(m_dir->path()).mkdir(u"ro"_s);
         QFile::setPermissions(m_dir->filePath(u"ro"_s), QFile::ReadOwner | QFile::ExeOwner);
         out = m_dir->filePath(u"ro/out.csv"_s);
-    } else {
+    } else if (fault == u"file") {
         QFile plain(m_dir->filePath(u"plain"_s));
         QVERIFY(plain.open(QIODevice::WriteOnly));
         out = m_dir->filePath(u"plain/out.csv"_s);
+    } else {
+        QFile f(out);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(old);
     }
     m_prompter->fileNames.enqueue(out);
-    p->action(u"actExport_csv"_s)->trigger();
+    {
+        // a full disk: no file may grow past 64 bytes while the export runs
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit saved{};
+        getrlimit(RLIMIT_FSIZE, &saved);
+        rlimit small = saved;
+        if (fault == u"full")
+            small.rlim_cur = 64;
+        setrlimit(RLIMIT_FSIZE, &small);
+        p->action(u"actExport_csv"_s)->trigger();
+        setrlimit(RLIMIT_FSIZE, &saved);
+    }
     QCOMPARE(m_prompter->errors().size(), 1);
     QVERIFY2(m_prompter->errors().first().contains(QDir::toNativeSeparators(out)), qPrintable(m_prompter->errors().first()));
-    QVERIFY(!QFile::exists(out));
+    if (fault == u"full") {
+        QFile f(out);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), old); // the old file stays whole
+    } else {
+        QVERIFY(!QFile::exists(out));
+    }
     QCOMPARE(notifications(p), QStringList());
     // quick export does not take a failed export for its last one
     m_prompter->fileNames.enqueue(QString());
     p->action(u"actQuickExport"_s)->trigger();
     QCOMPARE(m_prompter->shown.last().kind, u"save"_s);
-    if (readOnlyFolder)
+    if (fault == u"read-only")
         QFile::setPermissions(m_dir->filePath(u"ro"_s), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
