@@ -1,6 +1,7 @@
 #include "ExpectError.h"
 #include "data/Schemas.h"
 #include "data/Table.h"
+#include "print/CellText.h"
 #include "print/PageExport.h"
 #include "print/PrintSheets.h"
 #include "print/SheetExport.h"
@@ -103,6 +104,7 @@ private Q_SLOTS:
     void damagedFile_data();
     void damagedFile();
     void longTextStaysInItsCell();
+    void sameLinesAtEveryResolution();
     void pdf();
     void images_data();
     void images();
@@ -362,6 +364,37 @@ void TestPrint::longTextStaysInItsCell()
     QVERIFY(inked(first.adjusted(0.6, 0.6, -0.6, -0.6)) > 200); // the text is drawn
     // the row does not grow: nothing reaches the next row's empty cell
     QCOMPARE(inked(second.adjusted(0.6, 0.6, -0.6, -0.6)), 0);
+}
+
+void TestPrint::sameLinesAtEveryResolution()
+{
+    // the preview at several zooms, the printer, the images and the PDF must break each text alike
+    QList<QStringList> lines = numberedLines(3);
+    lines[0][1] = u"Воздуховодбезпробеловдлинныйоченьдлинныйнастолькочтонепомещаетсявячейкуникак и ещё"_s;
+    lines[1][1] = QString(u"Очень длинное наименование изделия "_s).repeated(4);
+    lines[2][7] = u"12,345678"_s;
+    const PreparedSheets p = PreparedSheets::prepare(lines, sampleVariables());
+    CellText::Faces faces;
+    QVERIFY(faces.isValid());
+    auto shape = [&](const Cell &c, double dotsPerMm) {
+        const double w = c.rect.width() * dotsPerMm, h = c.rect.height() * dotsPerMm;
+        const std::optional<CellText> t = CellText::place(c.text, c.turned ? h : w, c.turned ? w : h, c.fontPt,
+                                                          c.align, c.area != Area::Row && c.area != Area::Header,
+                                                          dotsPerMm * 25.4 / 72, faces);
+        QStringList out;
+        if (t)
+            for (const CellText::Line &l : t->lines)
+                out << QString::number(l.glyphs.size()) + u'@' + QString::number(t->pixelSize / dotsPerMm, 'f', 4);
+        return out;
+    };
+    for (const Cell &c : p.sheet(0).cells) {
+        if (c.text.isEmpty())
+            continue;
+        const QStringList pdf = shape(c, 72 / 25.4);
+        QVERIFY(!pdf.isEmpty());
+        for (double dpi : {48.0, 96.0, 150.0, 600.0})
+            QCOMPARE(shape(c, dpi / 25.4), pdf);
+    }
 }
 
 namespace {

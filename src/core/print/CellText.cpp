@@ -21,7 +21,7 @@ struct Broken
     bool brokeWord = false;
 };
 
-Broken breakLines(const QString &text, const QList<quint32> &glyphs, const QList<QPointF> &advances, double width,
+Broken breakLines(const QString &text, const QList<quint32> &glyphs, const QList<double> &advances, double width,
                   double lineHeight, double limit)
 {
     Broken out;
@@ -34,7 +34,7 @@ Broken breakLines(const QString &text, const QList<quint32> &glyphs, const QList
         for (qsizetype i = from; i < to; ++i) {
             line.glyphs.append(glyphs[i]);
             line.positions.append(QPointF(x, 0));
-            x += advances[i].x();
+            x += advances[i];
         }
         out.lines.append(std::move(line));
         out.widths.append(x);
@@ -46,7 +46,7 @@ Broken breakLines(const QString &text, const QList<quint32> &glyphs, const QList
         double x = 0;
         qsizetype i = start;
         for (; i < text.size() && text[i] != u'\n'; ++i) {
-            const double advance = advances[i].x();
+            const double advance = advances[i];
             if (text[i] == u' ') {
                 breakAt = i + 1;
                 x += advance;
@@ -82,6 +82,8 @@ CellText::Faces::Faces()
     QFont f(SheetRenderer::fontFamily());
     f.setHintingPreference(QFont::PreferNoHinting);
     m_base = QRawFont::fromFont(f);
+    if (m_base.isValid())
+        m_design = at(m_base.unitsPerEm());
 }
 
 const QRawFont &CellText::Faces::at(double pixelSize)
@@ -94,6 +96,16 @@ const QRawFont &CellText::Faces::at(double pixelSize)
         it = m_sized.insert(key, raw);
     }
     return *it;
+}
+
+double CellText::Faces::advance(quint32 glyph)
+{
+    auto it = m_advances.constFind(glyph);
+    if (it != m_advances.constEnd())
+        return *it;
+    const double a = m_design.advancesForGlyphIndexes(QList<quint32>{glyph}, QRawFont::UseDesignMetrics).value(0).x();
+    m_advances.insert(glyph, a);
+    return a;
 }
 
 bool CellText::Faces::covers(const QString &text) const
@@ -109,43 +121,57 @@ bool CellText::Faces::covers(const QString &text) const
 std::optional<CellText> CellText::place(const QString &source, double width, double height, double pt, HAlign align,
                                         bool fit, double unitsPerPt, Faces &faces)
 {
+    if (!faces.isValid())
+        return std::nullopt;
     QString text = source;
     if (text.contains(u'\r'))
         text.replace(u"\r\n"_s, u"\n"_s).replace(u'\r', u'\n');
-    const double pad = PaddingMm * 72 / 25.4 * unitsPerPt;
-    const double room = std::max(width - 2 * pad, 1.0);
-    // the glyphs do not change with the size, only their advances
-    if (!faces.isValid())
-        return std::nullopt;
-    const QRawFont *raw = &faces.at(pt * unitsPerPt);
-    const QList<quint32> glyphs = raw->glyphIndexesForString(text);
+    // a soft hyphen only shows where a word breaks, which this layout never asks of it
+    text.remove(QChar(0x00AD));
+    // The lines are found in points from the face's design units, never from
+    // a device's rounded advances: the preview, the printer, the images and
+    // the PDF break every text at the same places.
+    const QRawFont &design = faces.design();
+    const double unitsPerEm = design.pixelSize();
+    const QList<quint32> glyphs = design.glyphIndexesForString(text);
     if (glyphs.size() != text.size())
         return std::nullopt; // surrogate pairs: left to the full text layout
     for (qsizetype i = 0; i < text.size(); ++i)
         if (glyphs[i] == 0 && text[i] != u'\n')
             return std::nullopt;
+    QList<double> designAdvances(glyphs.size());
+    for (qsizetype i = 0; i < glyphs.size(); ++i)
+        designAdvances[i] = faces.advance(glyphs[i]);
+    const double pad = PaddingMm * 72 / 25.4;
+    const double widthPt = width / unitsPerPt, heightPt = height / unitsPerPt;
+    const double room = std::max(widthPt - 2 * pad, 0.1);
     for (int step = 0;; ++step) {
-        const QList<QPointF> advances = raw->advancesForGlyphIndexes(glyphs, QRawFont::UseDesignMetrics);
-        const double lineHeight = raw->ascent() + raw->descent();
-        Broken b = breakLines(text, glyphs, advances, room, lineHeight, height);
-        if (fit && step < 5 && (b.brokeWord || b.height > height)) {
+        const double perUnit = pt / unitsPerEm;
+        QList<double> advances(designAdvances.size());
+        for (qsizetype i = 0; i < advances.size(); ++i)
+            advances[i] = designAdvances[i] * perUnit;
+        const double ascent = design.ascent() * perUnit;
+        const double lineHeight = (design.ascent() + design.descent()) * perUnit;
+        Broken b = breakLines(text, glyphs, advances, room, lineHeight, heightPt);
+        if (fit && step < 5 && (b.brokeWord || b.height > heightPt)) {
             pt *= 0.9;
-            raw = &faces.at(pt * unitsPerPt);
             continue;
         }
         CellText out;
         out.pixelSize = pt * unitsPerPt;
-        out.cut = b.height > height;
-        const double top = out.cut ? 0 : (height - b.height) / 2;
-        double y = top + raw->ascent();
+        out.cut = b.height > heightPt;
+        const double top = out.cut ? 0 : (heightPt - b.height) / 2;
+        double y = top + ascent;
         for (qsizetype i = 0; i < b.lines.size(); ++i) {
-            if (y - raw->ascent() > height)
+            if (y - ascent > heightPt)
                 break;
             CellText::Line &line = b.lines[i];
             const double x = align == HAlign::Left    ? pad
-                             : align == HAlign::Right ? width - pad - b.widths[i]
-                                                      : (width - b.widths[i]) / 2;
-            line.origin = QPointF(x, y);
+                             : align == HAlign::Right ? widthPt - pad - b.widths[i]
+                                                      : (widthPt - b.widths[i]) / 2;
+            line.origin = QPointF(x, y) * unitsPerPt;
+            for (QPointF &p : line.positions)
+                p *= unitsPerPt;
             if (!line.glyphs.isEmpty())
                 out.lines.append(std::move(line));
             y += lineHeight;

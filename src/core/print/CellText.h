@@ -40,12 +40,18 @@ public:
         Faces();
         bool isValid() const { return m_base.isValid(); }
         const QRawFont &at(double pixelSize);
+        // The face sized to its em square: advances in exact design units.
+        const QRawFont &design() const { return m_design; }
+        // A glyph's advance in design units, asked of the face once.
+        double advance(quint32 glyph);
         // Every character of `text` is in the face.
         bool covers(const QString &text) const;
 
     private:
         QRawFont m_base;
+        QRawFont m_design;
         QHash<qint64, QRawFont> m_sized;
+        QHash<quint32, double> m_advances;
     };
 
     static std::optional<CellText> place(const QString &text, double width, double height, double pt,

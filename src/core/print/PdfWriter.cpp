@@ -283,11 +283,12 @@ QByteArray fontObjects(Document &doc, CellText::Faces &faces, const std::map<qui
     QList<quint32> glyphs;
     for (const auto &[g, c] : used)
         glyphs.append(g);
-    const QList<QPointF> advances = face.advancesForGlyphIndexes(glyphs, QRawFont::UseDesignMetrics);
+    // the widths the layout used, so that the viewer places the glyphs where the lines were measured
+    const double toThousandths = 1000 / faces.design().pixelSize();
     QByteArray widths = "[";
     for (qsizetype i = 0; i < glyphs.size(); ++i) {
         widths += QByteArray::number(glyphs[i]) + " [";
-        num(widths, advances[i].x());
+        num(widths, faces.advance(glyphs[i]) * toThousandths);
         widths += "] ";
     }
     widths += "]";
