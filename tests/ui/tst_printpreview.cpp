@@ -598,6 +598,27 @@ void TstPrintPreview::printsThePageRange()
     QCOMPARE(m_prompter->errors(), QStringList());
     QCOMPARE(offered, 3);
     QCOMPARE(pdfPages(out), 2);
+    QCOMPARE(notifications(p).size(), 1);
+    // printing into a file on a full disk says so and keeps the file printed before
+    QFile before(out);
+    QVERIFY(before.open(QIODevice::ReadOnly));
+    const QByteArray printed = before.readAll();
+    before.close();
+    {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit saved{};
+        getrlimit(RLIMIT_FSIZE, &saved);
+        rlimit small = saved;
+        small.rlim_cur = 64;
+        setrlimit(RLIMIT_FSIZE, &small);
+        p->action(u"actPrint"_s)->trigger();
+        setrlimit(RLIMIT_FSIZE, &saved);
+    }
+    QCOMPARE(m_prompter->errors().size(), 1);
+    QVERIFY2(m_prompter->errors().first().contains(QDir::toNativeSeparators(out)), qPrintable(m_prompter->errors().first()));
+    QVERIFY(before.open(QIODevice::ReadOnly));
+    QCOMPARE(before.readAll(), printed);
+    before.close();
     // cancelled: nothing printed
     QFile::remove(out);
     m_prompter->onPrint = {};

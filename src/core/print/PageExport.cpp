@@ -83,10 +83,14 @@ QByteArray encodeImage(const QImage &image, Format format)
     return out;
 }
 
-QByteArray toPdf(const PreparedSheets &sheets, const Progress &progress)
+QByteArray toPdf(const PreparedSheets &sheets, const Progress &progress, const QList<int> &only)
 {
+    QList<int> indexes = only;
+    if (indexes.isEmpty())
+        for (int i = 0; i < sheets.count(); ++i)
+            indexes << i;
     bool cancelled = false;
-    if (std::optional<QByteArray> direct = PdfWriter::write(sheets, progress, &cancelled))
+    if (std::optional<QByteArray> direct = PdfWriter::write(sheets, indexes, progress, &cancelled))
         return *direct;
     if (cancelled)
         return {};
@@ -102,11 +106,11 @@ QByteArray toPdf(const PreparedSheets &sheets, const Progress &progress)
         pdf.setResolution(600);
         const double dpm = pdf.resolution() / 25.4;
         QPainter painter(&pdf);
-        for (int i = 0; i < sheets.count(); ++i) {
+        for (qsizetype i = 0; i < indexes.size(); ++i) {
             if (i > 0)
                 pdf.newPage();
-            SheetRenderer::paint(painter, sheets.sheet(i), dpm);
-            if (progress && !progress(i + 1, sheets.count()))
+            SheetRenderer::paint(painter, sheets.sheet(indexes[i]), dpm);
+            if (progress && !progress(int(i + 1), int(indexes.size())))
                 return {};
         }
     }

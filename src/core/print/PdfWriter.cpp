@@ -339,7 +339,8 @@ QByteArray fontObjects(Document &doc, CellText::Faces &faces, const std::map<qui
 
 } // namespace
 
-std::optional<QByteArray> PdfWriter::write(const PreparedSheets &sheets, const Progress &progress, bool *cancelled)
+std::optional<QByteArray> PdfWriter::write(const PreparedSheets &sheets, const QList<int> &indexes,
+                                           const Progress &progress, bool *cancelled)
 {
     if (cancelled)
         *cancelled = false;
@@ -354,8 +355,9 @@ std::optional<QByteArray> PdfWriter::write(const PreparedSheets &sheets, const P
     mediaBox += ' ';
     num(mediaBox, PageHeight);
     mediaBox += ']';
-    for (int i = 0; i < sheets.count(); ++i) {
-        const Sheet &s = sheets.sheet(i);
+    const int count = int(indexes.size());
+    for (int i = 0; i < count; ++i) {
+        const Sheet &s = sheets.sheet(indexes[i]);
         Page page(faces, used);
         for (const Cell &c : s.cells)
             if (!c.text.isEmpty() && !page.cell(c))
@@ -367,20 +369,20 @@ std::optional<QByteArray> PdfWriter::write(const PreparedSheets &sheets, const P
                                QByteArray::number(contentId) + " 0 R /Resources << /Font << /F1 " +
                                QByteArray::number(Type0Font) + " 0 R >> >> >>");
         kids += QByteArray::number(pageId) + " 0 R ";
-        if (progress && !progress(i + 1, sheets.count())) {
+        if (progress && !progress(i + 1, count)) {
             if (cancelled)
                 *cancelled = true;
             return QByteArray();
         }
     }
     fontObjects(doc, faces, used.characters);
-    doc.object(Pages, "<< /Type /Pages /Count " + QByteArray::number(sheets.count()) + " /Kids [" + kids.trimmed() +
+    doc.object(Pages, "<< /Type /Pages /Count " + QByteArray::number(count) + " /Kids [" + kids.trimmed() +
                           "] >>");
     doc.object(Catalog, "<< /Type /Catalog /Pages 2 0 R >>");
     doc.object(Info, "<< /Title " + pdfText(u"Спецификация"_s) + " /Creator " +
                          pdfText(u"RANVEKO - Подготовка спецификации"_s) + " /Producer " +
                          pdfText(u"RANVEKO - Подготовка спецификации"_s) + " >>");
-    return doc.finish(FirstPage + 2 * sheets.count() - 1);
+    return doc.finish(FirstPage + 2 * count - 1);
 }
 
 } // namespace Print

@@ -16,7 +16,8 @@ class PdfWriter
 public:
     // Nothing when a text holds a character the face lacks: the caller then
     // draws through Qt, which finds other fonts for it.
-    static std::optional<QByteArray> write(const PreparedSheets &sheets, const Progress &progress, bool *cancelled);
+    static std::optional<QByteArray> write(const PreparedSheets &sheets, const QList<int> &indexes,
+                                           const Progress &progress, bool *cancelled);
 };
 
 } // namespace Print

@@ -40,7 +40,9 @@ QStringList exportSheets(const PreparedSheets &sheets, Format format, const QStr
                          const Progress &progress = {});
 
 // Each writer on its own, for the tests and the benchmark.
-QByteArray toPdf(const PreparedSheets &sheets, const Progress &progress = {});
+// `only`: the indexes of the sheets to write, in order (a sheet may repeat,
+// for copies); all sheets when empty.
+QByteArray toPdf(const PreparedSheets &sheets, const Progress &progress = {}, const QList<int> &only = {});
 QByteArray toCsv(const PreparedSheets &sheets);
 QByteArray toText(const PreparedSheets &sheets);
 QByteArray toHtml(const PreparedSheets &sheets);

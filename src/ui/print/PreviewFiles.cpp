@@ -54,11 +54,34 @@ void TPrintPreview::print()
         return;
     const int copies = m_printer.supportsMultipleCopies() ? 1 : std::max(1, m_printer.copyCount());
 
+    // Printing into a file is an export of those sheets: the printer would
+    // truncate the old file itself and never tell a failed write.
+    if (m_printer.outputFormat() == QPrinter::PdfFormat && !m_printer.outputFileName().isEmpty()) {
+        QList<int> indexes;
+        for (int copy = 0; copy < std::max(1, m_printer.copyCount()); ++copy)
+            for (int number = from; number <= to; ++number)
+                indexes << number - 1;
+        const QString file = m_printer.outputFileName();
+        QProgressDialog progress(u"Печать листов…"_s, u"Отмена"_s, 0, int(indexes.size()), this);
+        progress.setWindowTitle(Title);
+        progress.setWindowModality(Qt::WindowModal);
+        progress.setMinimumDuration(400);
+        const QByteArray pdf = Print::toPdf(m_sheets, [&progress](int done, int) {
+            progress.setValue(done);
+            return !progress.wasCanceled();
+        }, indexes);
+        if (progress.wasCanceled())
+            return;
+        SaveFile::save(file, pdf);
+        announce({file});
+        return;
+    }
+
     QPainter painter;
     if (!painter.begin(&m_printer)) {
-        const QString where = m_printer.outputFileName().isEmpty() ? m_printer.printerName()
-                                                                   : shown(m_printer.outputFileName());
-        throw RanvekoError(u"Не удалось начать печать: \"%1\"."_s.arg(where));
+        const QString where = m_printer.printerName().isEmpty() ? u"принтер не выбран"_s
+                                                                : u"\"%1\""_s.arg(m_printer.printerName());
+        throw RanvekoError(u"Не удалось начать печать: %1."_s.arg(where));
     }
     // the paper as it is set up: A3 takes the sheets at their size, a
     // smaller one gets them scaled to fit
@@ -84,7 +107,8 @@ void TPrintPreview::print()
             progress.setValue(++done);
         }
     }
-    painter.end();
+    if (!painter.end())
+        throw RanvekoError(u"Печать на \"%1\" не завершена."_s.arg(m_printer.printerName()));
 }
 
 void TPrintPreview::pageSetup()
