@@ -16,6 +16,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QProcess>
+#include <QImage>
 #include <QRegularExpression>
 #include <QSpinBox>
 #include <QStandardPaths>
@@ -116,6 +117,8 @@ private Q_SLOTS:
     void mailSendsThePdf_data();
     void mailSendsThePdf();
     void printsThePageRange();
+    void imagesAtAChosenResolution_data();
+    void imagesAtAChosenResolution();
     void zoom();
 
 private:
@@ -572,7 +575,7 @@ void TstPrintPreview::mailSendsThePdf()
     } else {
         QVERIFY(m_prompter->shown.isEmpty() || m_prompter->shown.last().kind != u"notice");
     }
-    QDir(QFileInfo(attachment).absolutePath()).removeRecursively();
+    QFile::remove(attachment);
 }
 
 // The print dialog's page range reaches the printer: sheets 2 and 3 of 3.
@@ -624,6 +627,37 @@ void TstPrintPreview::printsThePageRange()
     m_prompter->onPrint = {};
     p->action(u"actPrint"_s)->trigger();
     QVERIFY(!QFile::exists(out));
+}
+
+void TstPrintPreview::imagesAtAChosenResolution_data()
+{
+    QTest::addColumn<std::optional<QString>>("answer");
+    QTest::addColumn<int>("width"); // of the first image; 0: none written
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("default") << std::optional<QString>(u"150"_s) << 2480 << false;
+    QTest::newRow("chosen") << std::optional<QString>(u" 100 "_s) << 1654 << false;
+    QTest::newRow("cancelled") << std::optional<QString>() << 0 << false;
+    QTest::newRow("not a number") << std::optional<QString>(u"много"_s) << 0 << true;
+    QTest::newRow("too fine") << std::optional<QString>(u"5000"_s) << 0 << true;
+}
+
+void TstPrintPreview::imagesAtAChosenResolution()
+{
+    QFETCH(std::optional<QString>, answer);
+    QFETCH(int, width);
+    QFETCH(bool, refused);
+    start();
+    addLines({u"Кран"_s});
+    TPrintPreview *p = printNow();
+    const QString out = m_dir->filePath(u"sheet.png"_s);
+    m_prompter->fileNames.enqueue(out);
+    m_prompter->inputs.enqueue(answer);
+    p->action(u"actExport_png"_s)->trigger();
+    QCOMPARE(m_prompter->errors().size(), refused ? 1 : 0);
+    const QString first = m_dir->filePath(u"sheet-1.png"_s);
+    QCOMPARE(QFile::exists(first), width > 0);
+    if (width > 0)
+        QCOMPARE(QImage(first).width(), width);
 }
 
 void TstPrintPreview::zoom()

@@ -13,7 +13,6 @@
 #include <QFileInfo>
 #include <QPainter>
 #include <QProgressDialog>
-#include <QTemporaryDir>
 
 using namespace Qt::StringLiterals;
 
@@ -169,6 +168,17 @@ void TPrintPreview::exportAs(Print::Format format)
     const QString path = m_prompter.saveFileName(this, r);
     if (path.isEmpty())
         return;
+    if (f.pages) {
+        const std::optional<QString> dpi = m_prompter.inputText(this, r.title, u"Разрешение рисунков, точек на дюйм:"_s,
+                                                                QString::number(m_imageDpi));
+        if (!dpi)
+            return;
+        bool ok = false;
+        const int value = dpi->trimmed().toInt(&ok);
+        if (!ok || value < 24 || value > 600)
+            throw RanvekoError(u"Разрешение рисунков — целое число точек на дюйм от 24 до 600."_s);
+        m_imageDpi = value;
+    }
     m_folder = QFileInfo(path).absolutePath();
     const QStringList files = write(format, path);
     if (files.isEmpty())
@@ -190,12 +200,13 @@ void TPrintPreview::quickExport()
 
 void TPrintPreview::mail()
 {
-    QTemporaryDir dir(QDir::temp().filePath(u"ranveko-mail-XXXXXX"_s));
-    if (!dir.isValid())
-        throw RanvekoError(u"Cannot create folder \"%1\". %2"_s.arg(shown(QDir::tempPath()), dir.errorString()));
-    // the mail program reads the attachment after this command has ended
-    dir.setAutoRemove(false);
-    const QString path = dir.filePath(offeredName(u"pdf"_s));
+    // The mail program reads the attachment after this command has ended, so
+    // it stays; one folder holds the latest of each name instead of a new
+    // folder a mail.
+    const QString folder = QDir::temp().filePath(u"ranveko-mail"_s);
+    if (!QDir().mkpath(folder))
+        throw RanvekoError(u"Cannot create folder \"%1\"."_s.arg(shown(folder)));
+    const QString path = QDir(folder).filePath(offeredName(u"pdf"_s));
     if (write(Print::Format::Pdf, path).isEmpty())
         return;
     if (!m_desktop.mail(QFileInfo(path).completeBaseName(), path))
@@ -211,7 +222,7 @@ QStringList TPrintPreview::write(Print::Format format, const QString &file)
     progress.setMinimumDuration(400);
     progress.setAutoReset(false);
     const QStringList files =
-        Print::exportSheets(m_sheets, format, file, 150, [&progress](int done, int total) {
+        Print::exportSheets(m_sheets, format, file, m_imageDpi, [&progress](int done, int total) {
             progress.setMaximum(total);
             progress.setValue(done);
             return !progress.wasCanceled();

@@ -84,6 +84,8 @@ private:
     QSpinBox *m_page = nullptr;
     QLineEdit *m_findText = nullptr;
     QMenu *m_exportMenu = nullptr;
+    // Images of the sheets: the resolution asked last, dots per inch.
+    int m_imageDpi = 150;
     // The last export: quick export writes it again.
     std::optional<Print::Format> m_lastFormat;
     QString m_lastFile;
