@@ -521,6 +521,11 @@ void TstPrintPreview::navigationAndFind()
         found << p->sheets().sheet(p->view()->markedSheet()).cells[p->view()->markedCell()].text;
     }
     QCOMPARE(found, (QStringList{u"Воздуховод 4"_s, u"Воздуховод 40"_s, u"Воздуховод 41"_s, u"Воздуховод 4"_s}));
+    find->setText(u"марка обозначение"_s); // across a caption's line break
+    p->action(u"actFirstSheet"_s)->trigger();
+    p->action(u"actFindNext"_s)->trigger();
+    QCOMPARE(p->view()->markedSheet(), 0);
+    QCOMPARE(p->sheets().sheet(0).cells[p->view()->markedCell()].area, Print::Area::Header);
     find->setText(u"Задвижка"_s);
     p->action(u"actFindNext"_s)->trigger();
     QCOMPARE(m_prompter->shown.last().kind, u"notice"_s);

@@ -402,7 +402,9 @@ void TPrintPreview::findNext()
             from = order.indexOf(after) + 1;
         const qsizetype to = step == sheets && after >= 0 ? order.indexOf(after) + 1 : order.size();
         for (qsizetype i = from; i < to; ++i) {
-            if (m_sheets.sheet(sheet).cells.at(order[i]).text.contains(needle, Qt::CaseInsensitive)) {
+            // a cell's line breaks read as the spaces the user types
+            const QString text = m_sheets.sheet(sheet).cells.at(order[i]).text.simplified();
+            if (text.contains(needle.simplified(), Qt::CaseInsensitive)) {
                 m_view->showCell(sheet, order[i]);
                 showCurrent(sheet);
                 return;
