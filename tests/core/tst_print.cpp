@@ -105,6 +105,8 @@ private Q_SLOTS:
     void damagedFile();
     void longTextStaysInItsCell();
     void sameLinesAtEveryResolution();
+    void titleBlockTextsShrinkToFit_data();
+    void titleBlockTextsShrinkToFit();
     void pdf();
     void images_data();
     void images();
@@ -395,6 +397,42 @@ void TestPrint::sameLinesAtEveryResolution()
         for (double dpi : {48.0, 96.0, 150.0, 600.0})
             QCOMPARE(shape(c, dpi / 25.4), pdf);
     }
+}
+
+void TestPrint::titleBlockTextsShrinkToFit_data()
+{
+    QTest::addColumn<QPointF>("at");     // in the full title block
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<double>("smallest"); // share of the given size
+    QTest::addColumn<double>("largest");
+    QTest::newRow("date, 6 pt in 10 mm") << QPointF(60, 27) << u"12.12.2026"_s << 1 << 0.8 << 0.95;
+    QTest::newRow("caption that fits") << QPointF(5, 22) << u"Изм."_s << 1 << 1.0 << 1.0;
+    QTest::newRow("long sheet title") << QPointF(100, 45) << u"Спецификация оборудования, изделий и материалов"_s
+                                      << 2 << 0.6 << 1.0;
+    QTest::newRow("one endless word") << QPointF(100, 45) << QString(60, u'Ж') << 3 << 0.6 << 0.6;
+}
+
+void TestPrint::titleBlockTextsShrinkToFit()
+{
+    QFETCH(QPointF, at);
+    QFETCH(QString, text);
+    QFETCH(int, lines);
+    QFETCH(double, smallest);
+    QFETCH(double, largest);
+    const Sheet s = PreparedSheets::prepare({}, {}).sheet(0);
+    const Cell &c = s.cells[s.cellAt(QPointF(230, 237) + at)];
+    CellText::Faces faces;
+    const double unitsPerPt = 1;
+    const double mmToPt = 72 / 25.4;
+    const std::optional<CellText> t = CellText::place(text, c.rect.width() * mmToPt, c.rect.height() * mmToPt,
+                                                      c.fontPt, c.align, true, unitsPerPt, faces);
+    QVERIFY(t);
+    QCOMPARE(t->lines.size(), lines);
+    QVERIFY2(t->pixelSize >= c.fontPt * smallest - 1e-6 && t->pixelSize <= c.fontPt * largest + 1e-6,
+             qPrintable(QString::number(t->pixelSize)));
+    if (text.contains(u' ') || lines == 1)
+        QVERIFY(!t->cut);
 }
 
 namespace {

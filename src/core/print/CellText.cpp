@@ -12,6 +12,8 @@ namespace {
 
 // Room between a cell's frame and its text.
 constexpr double PaddingMm = 0.5;
+// The smallest share of its size a title-block text shrinks to.
+constexpr double MinFit = 0.6;
 
 struct Broken
 {
@@ -123,6 +125,7 @@ std::optional<CellText> CellText::place(const QString &source, double width, dou
 {
     if (!faces.isValid())
         return std::nullopt;
+    const double ptGiven = pt;
     QString text = source;
     if (text.contains(u'\r'))
         text.replace(u"\r\n"_s, u"\n"_s).replace(u'\r', u'\n');
@@ -145,6 +148,21 @@ std::optional<CellText> CellText::place(const QString &source, double width, dou
     const double pad = PaddingMm * 72 / 25.4;
     const double widthPt = width / unitsPerPt, heightPt = height / unitsPerPt;
     const double room = std::max(widthPt - 2 * pad, 0.1);
+    if (fit) {
+        // the widest word sets the size at once; the steps below only make room for the lines
+        double widest = 0, word = 0;
+        for (qsizetype i = 0; i <= text.size(); ++i) {
+            if (i == text.size() || text[i] == u' ' || text[i] == u'\n') {
+                widest = std::max(widest, word);
+                word = 0;
+            } else {
+                word += designAdvances[i];
+            }
+        }
+        widest *= pt / unitsPerEm;
+        if (widest > room)
+            pt *= std::max(room / widest * 0.999, MinFit);
+    }
     for (int step = 0;; ++step) {
         const double perUnit = pt / unitsPerEm;
         QList<double> advances(designAdvances.size());
@@ -154,7 +172,7 @@ std::optional<CellText> CellText::place(const QString &source, double width, dou
         const double lineHeight = (design.ascent() + design.descent()) * perUnit;
         Broken b = breakLines(text, glyphs, advances, room, lineHeight, heightPt);
         if (fit && step < 5 && (b.brokeWord || b.height > heightPt)) {
-            pt *= 0.9;
+            pt = std::max(pt * 0.9, ptGiven * MinFit);
             continue;
         }
         CellText out;
