@@ -7,6 +7,7 @@
 #include "common/Error.h"
 #include "common/SaveFile.h"
 #include "ExpectError.h"
+#include "FileSizeLimit.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -15,9 +16,7 @@
 #include <QtEndian>
 
 #include <cmath>
-#include <csignal>
 #include <limits>
-#include <sys/resource.h>
 
 using namespace Qt::StringLiterals;
 
@@ -61,25 +60,6 @@ QByteArray foreignBinary()
     b.u8(4).u8(0x04).str(Cp1251::encode(u"Россия")).u32(146);
     return b.data();
 }
-
-// Files may not grow past `bytes` while it lives; a write beyond fails with
-// EFBIG instead of the signal.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        rlimit small = m_old;
-        small.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &small);
-    }
-    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &m_old); }
-
-private:
-    rlimit m_old{};
-};
 
 QByteArray fixture(const QString &name)
 {

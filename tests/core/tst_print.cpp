@@ -1,4 +1,5 @@
 #include "ExpectError.h"
+#include "FileSizeLimit.h"
 #include "data/Schemas.h"
 #include "data/Table.h"
 #include "print/CellText.h"
@@ -18,9 +19,6 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <csignal>
-#include <sys/resource.h>
 
 using namespace Qt::StringLiterals;
 using namespace Print;
@@ -555,20 +553,13 @@ void TestPrint::failedExportKeepsOldFile()
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(old);
     }
-    // a full disk: files may not grow past 512 bytes
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit saved{};
-    getrlimit(RLIMIT_FSIZE, &saved);
-    rlimit small = saved;
-    small.rlim_cur = 512;
-    setrlimit(RLIMIT_FSIZE, &small);
     QString message;
     try {
+        const FileSizeLimit full(512);
         exportSheets(p, Format(format), dir.filePath(name));
     } catch (const RanvekoError &e) {
         message = e.message();
     }
-    setrlimit(RLIMIT_FSIZE, &saved);
     QVERIFY2(message.contains(written) && message.contains(u"File too large"_s), qPrintable(message));
     QFile f(dir.filePath(written));
     QVERIFY(f.open(QIODevice::ReadOnly));

@@ -1,4 +1,5 @@
 #include "AppFixture.h"
+#include "FileSizeLimit.h"
 #include "data/Cp1251.h"
 #include "print/PrintSheets.h"
 #include "print/SheetExport.h"
@@ -22,8 +23,6 @@
 #include <QStandardPaths>
 #include <QTest>
 
-#include <csignal>
-#include <sys/resource.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -399,16 +398,10 @@ void TstPrintPreview::failedExportSaysWhy()
     }
     m_prompter->fileNames.enqueue(out);
     {
-        // a full disk: no file may grow past 64 bytes while the export runs
-        std::signal(SIGXFSZ, SIG_IGN);
-        rlimit saved{};
-        getrlimit(RLIMIT_FSIZE, &saved);
-        rlimit small = saved;
+        std::optional<FileSizeLimit> full;
         if (fault == u"full")
-            small.rlim_cur = 64;
-        setrlimit(RLIMIT_FSIZE, &small);
+            full.emplace(64);
         p->action(u"actExport_csv"_s)->trigger();
-        setrlimit(RLIMIT_FSIZE, &saved);
     }
     QCOMPARE(m_prompter->errors().size(), 1);
     QVERIFY2(m_prompter->errors().first().contains(QDir::toNativeSeparators(out)), qPrintable(m_prompter->errors().first()));
@@ -613,14 +606,8 @@ void TstPrintPreview::printsThePageRange()
     const QByteArray printed = before.readAll();
     before.close();
     {
-        std::signal(SIGXFSZ, SIG_IGN);
-        rlimit saved{};
-        getrlimit(RLIMIT_FSIZE, &saved);
-        rlimit small = saved;
-        small.rlim_cur = 64;
-        setrlimit(RLIMIT_FSIZE, &small);
+        const FileSizeLimit full(64);
         p->action(u"actPrint"_s)->trigger();
-        setrlimit(RLIMIT_FSIZE, &saved);
     }
     QCOMPARE(m_prompter->errors().size(), 1);
     QVERIFY2(m_prompter->errors().first().contains(QDir::toNativeSeparators(out)), qPrintable(m_prompter->errors().first()));
