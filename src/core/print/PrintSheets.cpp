@@ -8,6 +8,8 @@
 #include <QJsonObject>
 #include <QLocale>
 
+#include <array>
+
 using namespace Qt::StringLiterals;
 
 namespace Print {
@@ -108,17 +110,33 @@ void addRows(Sheet &s, int rows)
     }
 }
 
+// The change table of a title block: empty rows of 5 mm from its top, then
+// the captions' row.
+struct ChangeTable
+{
+    int rows;
+    double pt;
+    std::array<const char16_t *, 6> captions;
+    HAlign captionAlign;
+    double captionPx;
+};
+
+void addChangeTable(Builder &b, Area a, const ChangeTable &t)
+{
+    for (int r = 0; r < t.rows; ++r)
+        for (int col = 0; col < 6; ++col)
+            b.add(a, ChangeColumns[col], r * 5, ChangeColumns[col + 1], r * 5 + 5, {}, t.pt, HAlign::Left, 0.5);
+    const double y = t.rows * 5;
+    for (int col = 0; col < 6; ++col)
+        b.add(a, ChangeColumns[col], y, ChangeColumns[col + 1], y + 5, QString::fromUtf16(t.captions[col]), 8.25,
+              t.captionAlign, t.captionPx);
+}
+
 void addFullBlock(Sheet &s)
 {
     Builder b{s, {230, 237}};
     const Area a = Area::FullBlock;
-    for (int r = 0; r < 4; ++r)
-        for (int col = 0; col < 6; ++col)
-            b.add(a, ChangeColumns[col], r * 5, ChangeColumns[col + 1], r * 5 + 5, {}, 9, HAlign::Left, 0.5);
-    const char16_t *captions[6] = {u"Изм.", u"Кол.уч.", u"Лист", u"№ док.", u"Подп.", u"Дата"};
-    for (int col = 0; col < 6; ++col)
-        b.add(a, ChangeColumns[col], 20, ChangeColumns[col + 1], 25, QString::fromUtf16(captions[col]), 8.25,
-              HAlign::Center, 0.5);
+    addChangeTable(b, a, {4, 9, {u"Изм.", u"Кол.уч.", u"Лист", u"№ док.", u"Подп.", u"Дата"}, HAlign::Center, 0.5});
     for (int r = 0; r < 6; ++r) {
         const double y = 25 + r * 5;
         b.add(a, 0, y, 20, y + 5, {}, 9, HAlign::Left, 0.5).variable = char16_t(u'a' + r);
@@ -149,13 +167,7 @@ void addShortBlock(Sheet &s)
 {
     Builder b{s, {230, 277}};
     const Area a = Area::ShortBlock;
-    for (int r = 0; r < 2; ++r)
-        for (int col = 0; col < 6; ++col)
-            b.add(a, ChangeColumns[col], r * 5, ChangeColumns[col + 1], r * 5 + 5, {}, 9.75, HAlign::Left, 0.5);
-    const char16_t *captions[6] = {u"Изм.", u"Кол.уч.", u"Лист", u"№док.", u"Подпись", u"Дата"};
-    for (int col = 0; col < 6; ++col)
-        b.add(a, ChangeColumns[col], 10, ChangeColumns[col + 1], 15, QString::fromUtf16(captions[col]), 8.25,
-              HAlign::Left, 1.5);
+    addChangeTable(b, a, {2, 9.75, {u"Изм.", u"Кол.уч.", u"Лист", u"№док.", u"Подпись", u"Дата"}, HAlign::Left, 1.5});
     b.add(a, 65, 0, 175, 15, {}, 14.25, HAlign::Left, 1.5);
     b.add(a, 175, 0, 185, 5, u"Лист"_s, 9.75, HAlign::Left, 1.5);
     b.add(a, 175, 5, 185, 15, QString::number(s.number), 9.75, HAlign::Center, 1.5);
