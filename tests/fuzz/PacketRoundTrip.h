@@ -107,11 +107,14 @@ inline void run(Read read, const QByteArray &bytes)
         if (!load(readXml, form, back))
             die("the XML form does not read back");
         compare(first, back, true);
-        // Once through the XML form, a value no longer moves.
+        // Once through the XML form, a value moves no further than its 16th
+        // digit: the written rounding keeps 17th and 18th digits of 50 and
+        // below, as stored files have it, so where doubles lie as close as
+        // 16-digit decimals a value read back can move by one unit there.
         DataPacket again;
         if (!load(readXml, DataPacketXml::write(back), again))
             die("the XML form does not read back twice");
-        compare(back, again, false);
+        compare(back, again, true);
     }
 }
 
