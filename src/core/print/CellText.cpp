@@ -10,8 +10,6 @@ namespace Print {
 
 namespace {
 
-// Room between a cell's frame and its text.
-constexpr double PaddingMm = 0.5;
 // The smallest share of its size a title-block text shrinks to.
 constexpr double MinFit = 0.6;
 
@@ -108,16 +106,6 @@ double CellText::Faces::advance(quint32 glyph)
     const double a = m_design.advancesForGlyphIndexes(QList<quint32>{glyph}, QRawFont::UseDesignMetrics).value(0).x();
     m_advances.insert(glyph, a);
     return a;
-}
-
-bool CellText::Faces::covers(const QString &text) const
-{
-    if (!m_base.isValid())
-        return false;
-    for (const QChar c : text)
-        if (c != u'\n' && c != u'\r' && !m_base.supportsCharacter(c))
-            return false;
-    return true;
 }
 
 std::optional<CellText> CellText::place(const QString &source, double width, double height, double pt, HAlign align,

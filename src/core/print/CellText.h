@@ -19,6 +19,9 @@ namespace Print {
 class CellText
 {
 public:
+    // Room between a cell's frame and its text.
+    static constexpr double PaddingMm = 0.5;
+
     struct Line
     {
         QList<quint32> glyphs;
@@ -44,8 +47,6 @@ public:
         const QRawFont &design() const { return m_design; }
         // A glyph's advance in design units, asked of the face once.
         double advance(quint32 glyph);
-        // Every character of `text` is in the face.
-        bool covers(const QString &text) const;
 
     private:
         QRawFont m_base;

@@ -253,7 +253,7 @@ private:
             m_used.seen[c.unicode()] = true;
             if (c == u'\n' || c == u'\r')
                 continue;
-            const QList<quint32> g = m_faces.at(12).glyphIndexesForString(QString(c));
+            const QList<quint32> g = m_faces.design().glyphIndexesForString(QString(c));
             if (g.size() == 1 && g[0] != 0)
                 m_used.characters.emplace(g[0], c.unicode());
         }
@@ -266,15 +266,14 @@ private:
 
 QByteArray fontObjects(Document &doc, CellText::Faces &faces, const std::map<quint32, char16_t> &used)
 {
-    const QRawFont &face = faces.at(1000);
+    // PDF font metrics are in thousandths of the em; the design face's are in its units
+    const QRawFont &face = faces.design();
+    const double toThousandths = 1000 / face.pixelSize();
     const QByteArray head = face.fontTable("head");
     double bbox[4] = {-665, -325, 2000, 1006};
-    double unitsPerEm = face.unitsPerEm();
-    if (head.size() >= 44) {
-        unitsPerEm = qFromBigEndian<quint16>(head.constData() + 18);
+    if (head.size() >= 44)
         for (int i = 0; i < 4; ++i)
-            bbox[i] = qFromBigEndian<qint16>(head.constData() + 36 + 2 * i) * 1000.0 / std::max(unitsPerEm, 1.0);
-    }
+            bbox[i] = qFromBigEndian<qint16>(head.constData() + 36 + 2 * i) * toThousandths;
     QByteArray name = face.familyName().toLatin1();
     name.replace(' ', "");
     if (name.isEmpty())
@@ -284,7 +283,6 @@ QByteArray fontObjects(Document &doc, CellText::Faces &faces, const std::map<qui
     for (const auto &[g, c] : used)
         glyphs.append(g);
     // the widths the layout used, so that the viewer places the glyphs where the lines were measured
-    const double toThousandths = 1000 / faces.design().pixelSize();
     QByteArray widths = "[";
     for (qsizetype i = 0; i < glyphs.size(); ++i) {
         widths += QByteArray::number(glyphs[i]) + " [";
@@ -326,8 +324,8 @@ QByteArray fontObjects(Document &doc, CellText::Faces &faces, const std::map<qui
                             " /FontDescriptor " + ref(Descriptor) + " /CIDToGIDMap /Identity /DW 1000 /W " +
                             widths + " >>");
     QByteArray ascent, descent;
-    num(ascent, face.ascent());
-    num(descent, -face.descent());
+    num(ascent, face.ascent() * toThousandths);
+    num(descent, -face.descent() * toThousandths);
     doc.object(Descriptor, "<< /Type /FontDescriptor /FontName /" + name + " /Flags 32 /FontBBox [" +
                                box.trimmed() + "] /ItalicAngle 0 /Ascent " + ascent + " /Descent " + descent +
                                " /CapHeight " + ascent + " /StemV 80 /FontFile2 " + ref(FontFile) + " >>");

@@ -340,16 +340,13 @@ void PreparedSheets::setCellText(int sheet, int cell, const QString &text)
 
 QStringList PreparedSheets::headerTexts() const
 {
-    QStringList out(Columns);
-    if (m_sheets.isEmpty()) {
-        out = headerCaptions();
-        for (QString &caption : out)
-            caption = caption.trimmed();
-        return out;
-    }
-    for (const Cell &c : m_sheets.first().cells)
-        if (c.area == Area::Header)
-            out[c.column] = c.text.trimmed();
+    QStringList out = headerCaptions();
+    if (!m_sheets.isEmpty())
+        for (const Cell &c : m_sheets.first().cells)
+            if (c.area == Area::Header)
+                out[c.column] = c.text;
+    for (QString &text : out)
+        text = text.trimmed();
     return out;
 }
 

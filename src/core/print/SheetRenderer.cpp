@@ -16,9 +16,6 @@ namespace Print {
 
 namespace {
 
-// Room between a cell's frame and its text, in mm, as CellText keeps it.
-constexpr double Padding = 0.5;
-
 struct Text
 {
     QPainter &painter;
@@ -96,7 +93,7 @@ struct Text
     // show alone: it finds other fonts for the missing characters.
     void drawLayout(const QString &text, const QRectF &box, double pt, HAlign align, bool fit)
     {
-        const double pad = Padding * dotsPerMm;
+        const double pad = CellText::PaddingMm * dotsPerMm;
         const double width = std::max(box.width() - 2 * pad, 1.0);
         QTextOption option;
         option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);

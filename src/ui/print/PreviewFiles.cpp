@@ -28,6 +28,34 @@ QString shown(const QString &path)
     return QDir::toNativeSeparators(path);
 }
 
+// The box of a long write: it shows only when the work takes a while, and
+// it feeds the writers' progress callback.
+class ProgressBox
+{
+public:
+    ProgressBox(QWidget *parent, const QString &text, int maximum)
+        : m_box(text, u"Отмена"_s, 0, maximum, parent)
+    {
+        m_box.setWindowTitle(TPrintPreview::Title);
+        m_box.setWindowModality(Qt::WindowModal);
+        m_box.setMinimumDuration(400);
+        m_box.setAutoReset(false);
+    }
+    void setValue(int done) { m_box.setValue(done); }
+    bool cancelled() const { return m_box.wasCanceled(); }
+    Print::Progress callback()
+    {
+        return [this](int done, int total) {
+            m_box.setMaximum(total);
+            m_box.setValue(done);
+            return !m_box.wasCanceled();
+        };
+    }
+
+private:
+    QProgressDialog m_box;
+};
+
 } // namespace
 
 QString TPrintPreview::offeredName(const QString &suffix) const
@@ -61,15 +89,9 @@ void TPrintPreview::print()
             for (int number = from; number <= to; ++number)
                 indexes << number - 1;
         const QString file = m_printer.outputFileName();
-        QProgressDialog progress(u"Печать листов…"_s, u"Отмена"_s, 0, int(indexes.size()), this);
-        progress.setWindowTitle(Title);
-        progress.setWindowModality(Qt::WindowModal);
-        progress.setMinimumDuration(400);
-        const QByteArray pdf = Print::toPdf(m_sheets, [&progress](int done, int) {
-            progress.setValue(done);
-            return !progress.wasCanceled();
-        }, indexes);
-        if (progress.wasCanceled())
+        ProgressBox progress(this, u"Печать листов…"_s, int(indexes.size()));
+        const QByteArray pdf = Print::toPdf(m_sheets, progress.callback(), indexes);
+        if (progress.cancelled())
             return;
         SaveFile::save(file, pdf);
         announce({file});
@@ -89,14 +111,11 @@ void TPrintPreview::print()
     const QPointF origin((paper.width() - Print::PaperWidth * dotsPerMm) / 2.0,
                          (paper.height() - Print::PaperHeight * dotsPerMm) / 2.0);
 
-    QProgressDialog progress(u"Печать листов…"_s, u"Отмена"_s, 0, (to - from + 1) * copies, this);
-    progress.setWindowTitle(Title);
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(400);
+    ProgressBox progress(this, u"Печать листов…"_s, (to - from + 1) * copies);
     int done = 0;
     for (int copy = 0; copy < copies; ++copy) {
         for (int number = from; number <= to; ++number) {
-            if (progress.wasCanceled()) {
+            if (progress.cancelled()) {
                 m_printer.abort();
                 return;
             }
@@ -216,18 +235,9 @@ void TPrintPreview::mail()
 
 QStringList TPrintPreview::write(Print::Format format, const QString &file)
 {
-    QProgressDialog progress(u"Запись файла %1…"_s.arg(QFileInfo(file).fileName()), u"Отмена"_s, 0, 0, this);
-    progress.setWindowTitle(Title);
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(400);
-    progress.setAutoReset(false);
-    const QStringList files =
-        Print::exportSheets(m_sheets, format, file, m_imageDpi, [&progress](int done, int total) {
-            progress.setMaximum(total);
-            progress.setValue(done);
-            return !progress.wasCanceled();
-        });
-    if (progress.wasCanceled())
+    ProgressBox progress(this, u"Запись файла %1…"_s.arg(QFileInfo(file).fileName()), 0);
+    const QStringList files = Print::exportSheets(m_sheets, format, file, m_imageDpi, progress.callback());
+    if (progress.cancelled())
         return {};
     return files;
 }
