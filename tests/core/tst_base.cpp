@@ -2,19 +2,26 @@
 #include "base/BaseFile.h"
 #include "base/BaseSession.h"
 #include "base/Categories.h"
+#include "data/DataPacketXml.h"
 #include "data/Schemas.h"
 #include "data/Table.h"
 #include "data/TableFile.h"
 #include "document/Grouping.h"
+#include "profiles/Profiles.h"
 #include "shell/Folders.h"
 #include "shell/Registry.h"
 #include "shell/SettingsStore.h"
+#include "templates/TemplateStore.h"
 #include "ExpectError.h"
+#include "FileSizeLimit.h"
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -110,6 +117,132 @@ QStringList namesInFile(const QString &path, int field)
     return out;
 }
 
+QByteArray contents(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
+// One of the product's own data files in the user data folder, used the way
+// the program uses it; each call gives the message of the error it raised,
+// empty when none.
+class OwnFile
+{
+public:
+    OwnFile(const QString &kind, Place &p) : m_kind(kind), m_p(p)
+    {
+        if (kind == u"list" || kind == u"lines") {
+            m_list = makeTable(u"CDMainShab"_s, Schemas::mainShab());
+            m_lines = makeTable(u"CDShab"_s, Schemas::shabLines());
+            m_store.emplace(*m_list, *m_lines);
+            // the other template file is a sound one, from the installation
+            const QString other = kind == u"list" ? TemplateStore::LinesFile : TemplateStore::ListFile;
+            QFile::copy(QStringLiteral(RANVEKO_INSTALL_DATA "/") + other, p.install() + other);
+        } else if (kind == u"base") {
+            m_table = makeTable(u"CDSBase"_s, Schemas::base());
+        } else if (kind == u"categories") {
+            m_table = makeTable(u"CDKat"_s, Schemas::kat());
+        } else {
+            m_table = std::make_unique<Table>(u"CDSShtamp"_s);
+            m_table->setFields(Schemas::shtamp());
+        }
+    }
+
+    static QString path(const QString &kind, const Place &p)
+    {
+        const QString name = kind == u"list"         ? TemplateStore::ListFile
+                             : kind == u"lines"      ? TemplateStore::LinesFile
+                             : kind == u"base"       ? BaseFile::FileName
+                             : kind == u"categories" ? Categories::FileName
+                                                     : Profiles::FileName;
+        return p.user() + name;
+    }
+    Table &table() { return m_kind == u"list" ? *m_list : m_kind == u"lines" ? *m_lines : *m_table; }
+    // A text field the user types into.
+    int textField() { return table().fieldCount() > 1 ? 1 : 0; }
+    void type(const QString &text)
+    {
+        table().append();
+        table().setValue(textField(), text);
+        table().post();
+    }
+
+    QString load()
+    {
+        if (m_store)
+            return m_store->load(m_p.folders).join(u'\n');
+        return failure([&] {
+            if (m_kind == u"base")
+                BaseFile::reload(*m_table, m_p.folders);
+            else if (m_kind == u"categories")
+                Categories::load(*m_table, m_p.folders);
+            else
+                Profiles::reload(*m_table, m_p.folders);
+        });
+    }
+    // The user's save command.
+    QString save()
+    {
+        return failure([&] {
+            if (m_store)
+                m_store->save(m_p.folders);
+            else if (m_kind == u"base")
+                BaseFile::quickSave(*m_table, m_p.folders);
+            else if (m_kind == u"categories")
+                Categories::save(*m_table, m_p.folders);
+            else
+                Profiles::save(*m_table, m_p.folders);
+        });
+    }
+    // The end of the program; the categories reach their file only by the save.
+    QString end()
+    {
+        if (m_kind == u"categories")
+            return save();
+        return failure([&] {
+            if (m_store)
+                m_store->bindFilled();
+            table().close();
+        });
+    }
+
+private:
+    static QString failure(const std::function<void()> &run)
+    {
+        try {
+            run();
+        } catch (const RanvekoError &e) {
+            return e.message();
+        }
+        return {};
+    }
+
+    QString m_kind;
+    Place &m_p;
+    std::unique_ptr<Table> m_table;
+    std::unique_ptr<Table> m_list;
+    std::unique_ptr<Table> m_lines;
+    std::optional<TemplateStore> m_store;
+};
+
+QStringList keptCopies(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.dir().entryList({info.fileName() + u".damaged-*"_s}, QDir::Files);
+}
+
+QString shown(const QString &path)
+{
+    return u"Файл \""_s + QDir::toNativeSeparators(path) + u'"';
+}
+
 } // namespace
 
 class TstBase : public QObject
@@ -135,6 +268,10 @@ private Q_SLOTS:
     void categoryCommands_data();
     void categoryCommands();
     void categoriesFile();
+    void damagedOwnFileIsKeptBeside_data();
+    void damagedOwnFileIsKeptBeside();
+    void damagedOwnFileThatCannotBeKeptIsLeftAlone_data();
+    void damagedOwnFileThatCannotBeKeptIsLeftAlone();
 };
 
 void TstBase::transfer_data()
@@ -548,6 +685,130 @@ void TstBase::categoriesFile()
     Categories::paste(*none, u"Новая"_s);
     Categories::save(*none, p.folders);
     QCOMPARE(namesInFile(own, 0), QStringList{u"Новая"_s});
+}
+
+void TstBase::damagedOwnFileIsKeptBeside_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("damage");
+    for (const char *kind : {"list", "lines", "base", "categories", "profiles"}) {
+        for (const char *damage : {"truncated", "garbage", "specification"})
+            QTest::addRow("%s, %s", kind, damage) << QString::fromLatin1(kind) << QString::fromLatin1(damage);
+    }
+}
+
+void TstBase::damagedOwnFileIsKeptBeside()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, damage);
+    Place p;
+    OwnFile file(kind, p);
+    const QString path = OwnFile::path(kind, p);
+    const FieldList fields = file.table().fields();
+    const int text = file.textField();
+    QByteArray bytes;
+    if (damage == u"garbage") {
+        bytes = QByteArray("\x01\xff\xfe garbage \0 <DATAPACKET", 32);
+    } else {
+        auto sound = makeTable(u"sound"_s, damage == u"truncated" ? fields : Schemas::vedaz());
+        sound->append();
+        sound->setValue(damage == u"truncated" ? text : 1, u"строка"_s);
+        sound->post();
+        bytes = DataPacketXml::write(sound->packet(false), DataPacketXml::Encoding::Plain1251);
+        if (damage == u"truncated")
+            bytes.truncate(bytes.size() / 2);
+    }
+    writeBytes(path, bytes);
+
+    const QString message = file.load();
+    const QStringList kept = keptCopies(path);
+    QCOMPARE(kept.size(), 1);
+    QVERIFY2(QRegularExpression(u"^"_s + QRegularExpression::escape(QFileInfo(path).fileName())
+                                + u"\\.damaged-\\d{4}-\\d{2}-\\d{2}$"_s)
+                 .match(kept.constFirst())
+                 .hasMatch(),
+             qPrintable(kept.constFirst()));
+    const QString copy = QFileInfo(path).dir().filePath(kept.constFirst());
+    const QString head = shown(path) + u" не прочитан: "_s;
+    const QString tail = u".\nЕго копия сохранена как \""_s + QDir::toNativeSeparators(copy) + u"\"."_s;
+    QVERIFY2(message.startsWith(head) && message.endsWith(tail), qPrintable(message));
+    if (damage == u"specification")
+        QCOMPARE(message, head + u"Field '%1' not found"_s.arg(fields.constFirst().name) + tail);
+    QCOMPARE(contents(copy), bytes);
+    QVERIFY(file.table().isActive());
+    QVERIFY(file.table().isEmpty());
+
+    // the base is read again at every opening of its window: one copy still
+    {
+        OwnFile again(kind, p);
+        QCOMPARE(again.load(), message);
+    }
+    QCOMPARE(keptCopies(path), kept);
+    QCOMPARE(contents(path), bytes);
+
+    // what the user typed since replaces the damaged file; the copy stays
+    file.type(u"после сбоя"_s);
+    QCOMPARE(file.end(), QString());
+    QCOMPARE(namesInFile(path, text), QStringList{u"после сбоя"_s});
+    QCOMPARE(contents(copy), bytes);
+    QCOMPARE(keptCopies(path), kept);
+}
+
+void TstBase::damagedOwnFileThatCannotBeKeptIsLeftAlone_data()
+{
+    QTest::addColumn<QString>("kind");
+    for (const char *kind : {"list", "lines", "base", "categories", "profiles"})
+        QTest::newRow(kind) << QString::fromLatin1(kind);
+}
+
+void TstBase::damagedOwnFileThatCannotBeKeptIsLeftAlone()
+{
+    QFETCH(QString, kind);
+    Place p;
+    const QByteArray bytes = QByteArray("not a data packet ").repeated(4096);
+    const QString path = OwnFile::path(kind, p);
+    writeBytes(path, bytes);
+    const QString refused = shown(path) + u" не перезаписан: он не был прочитан, а его копию сохранить не удалось ("_s;
+    {
+        // A full disk stops the copy where a read-only folder would not stop
+        // root. It outlives the tables, whose last close would write.
+        const FileSizeLimit full(16 * 1024);
+        OwnFile file(kind, p);
+        const QString message = file.load();
+        QVERIFY2(message.startsWith(shown(path) + u" не прочитан: "_s)
+                     && message.endsWith(u"поэтому файл оставлен как есть и перезаписан не будет."_s),
+                 qPrintable(message));
+        QVERIFY(keptCopies(path).isEmpty());
+        QVERIFY(file.table().isActive());
+        QVERIFY(file.table().isEmpty());
+        QCOMPARE(file.table().fileName(), QString());
+
+        file.type(u"после сбоя"_s);
+        const QString atEnd = file.end();
+        QVERIFY2(atEnd.isEmpty() || atEnd.startsWith(refused), qPrintable(atEnd));
+        QCOMPARE(contents(path), bytes);
+        // a table still bound with the line tries once more as it goes
+        if (!file.table().fileName().isEmpty() && file.table().isChanged())
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"не перезаписан: он не был прочитан"_s));
+    }
+    QCOMPARE(contents(path), bytes);
+
+    std::optional<FileSizeLimit> full(std::in_place, 16 * 1024);
+    OwnFile file(kind, p);
+    QVERIFY(file.load().endsWith(u"перезаписан не будет."_s));
+    file.type(u"после сбоя"_s);
+    const QString refusal = file.save();
+    QVERIFY2(refusal.startsWith(refused), qPrintable(refusal));
+    QCOMPARE(contents(path), bytes);
+    QVERIFY(keptCopies(path).isEmpty());
+
+    // room again: the save keeps the copy first, then writes
+    full.reset();
+    QCOMPARE(file.save(), QString());
+    const QStringList kept = keptCopies(path);
+    QCOMPARE(kept.size(), 1);
+    QCOMPARE(contents(QFileInfo(path).dir().filePath(kept.constFirst())), bytes);
+    QCOMPARE(namesInFile(path, file.textField()), QStringList{u"после сбоя"_s});
 }
 
 QTEST_GUILESS_MAIN(TstBase)

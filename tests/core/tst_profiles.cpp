@@ -1,3 +1,4 @@
+#include "common/Error.h"
 #include "data/Schemas.h"
 #include "data/Table.h"
 #include "profiles/ProfileCommands.h"
@@ -8,6 +9,7 @@
 #include "shell/Styles.h"
 #include "shell/SettingsPage.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -33,6 +35,7 @@ private Q_SLOTS:
     void startOnTheRememberedProfile_data();
     void startOnTheRememberedProfile();
     void rememberOnlyWhatChanged();
+    void damagedFileAtStartLeavesProfilesToAdd();
     void settingsPageFallbacks();
     void styleOrder();
 
@@ -318,6 +321,40 @@ void TstProfiles::rememberOnlyWhatChanged()
     next.setFields(Schemas::shtamp());
     Profiles::openAtStart(next, *m_folders, *m_store);
     QCOMPARE(next.recNo(), 3);
+}
+
+void TstProfiles::damagedFileAtStartLeavesProfilesToAdd()
+{
+    const QString path = userFolder() + Profiles::FileName;
+    QDir().mkpath(userFolder());
+    QFile bad(path);
+    QVERIFY(bad.open(QIODevice::WriteOnly));
+    bad.write("<DATAPACKET Version=\"2.0\"><METADATA><FIELDS>");
+    bad.close();
+    m_store->writeString(Registry::ProgramKey, Profiles::CurProf, u"2:Б"_s);
+    QString message;
+    try {
+        Profiles::openAtStart(*m_table, *m_folders, *m_store);
+    } catch (const RanvekoError &e) {
+        message = e.message();
+    }
+    QVERIFY2(message.startsWith(u"Файл \"%1\" не прочитан: "_s.arg(QDir::toNativeSeparators(path)))
+                 && message.contains(u".damaged-"_s),
+             qPrintable(message));
+    QVERIFY(m_table->isActive());
+    QVERIFY(m_table->isEmpty());
+
+    // the profiles the user adds go to the file, and a move among them is remembered
+    for (const QString &name : {u"А"_s, u"Б"_s}) {
+        m_table->append();
+        m_table->setValue(u"NameProf", name);
+        m_table->post();
+    }
+    m_table->setRecNo(1);
+    QCoreApplication::processEvents();
+    QCOMPARE(remembered(), u"1:А"_s);
+    m_table->close();
+    QCOMPARE(namesInFile(), (QStringList{u"А"_s, u"Б"_s}));
 }
 
 void TstProfiles::settingsPageFallbacks()

@@ -118,7 +118,7 @@ private Q_SLOTS:
     void linkNumbersNewLines();
     void deletedTemplateKeepsItsLines();
     void failedSaveKeepsLogAndNames();
-    void failedListLeavesLinesLoadedAndItsFileWhole();
+    void failedListLeavesLinesLoadedAndItsFileKept();
 
     void blockRoundTrip_data();
     void blockRoundTrip();
@@ -291,7 +291,7 @@ void TstTemplates::failedSaveKeepsLogAndNames()
     QCOMPARE(TableFile::read(t->fileName()).rows.size(), size_t(4));
 }
 
-void TstTemplates::failedListLeavesLinesLoadedAndItsFileWhole()
+void TstTemplates::failedListLeavesLinesLoadedAndItsFileKept()
 {
     Place p;
     const QString damaged = p.user() + TemplateStore::ListFile;
@@ -308,10 +308,13 @@ void TstTemplates::failedListLeavesLinesLoadedAndItsFileWhole()
     QVERIFY(l->isActive());
     QVERIFY(l->isEmpty());
 
+    // the save writes over the damaged list only once it is kept beside
     store.save(p.folders);
     store.bindFilled();
     l->close();
-    QCOMPARE(contents(damaged), QByteArray("<DATAPACKET broken"));
+    const QStringList kept = QDir(p.user()).entryList({TemplateStore::ListFile + u".damaged-*"_s}, QDir::Files);
+    QCOMPARE(kept.size(), 1);
+    QCOMPARE(contents(p.user() + kept.constFirst()), QByteArray("<DATAPACKET broken"));
     QVERIFY(QFile::exists(p.user() + TemplateStore::LinesFile));
 
     // once the user has put a template in, it reaches the file at the end

@@ -1,6 +1,7 @@
 #include "BaseFile.h"
 
 #include "data/Table.h"
+#include "data/TableFile.h"
 #include "shell/Folders.h"
 
 #include <QFileInfo>
@@ -19,10 +20,7 @@ void reload(Table &CDSBase, const Folders &folders)
 {
     if (CDSBase.isActive())
         CDSBase.checkBrowseMode();
-    const QString path = locate(folders);
-    CDSBase.close();
-    CDSBase.setFileName(path);
-    CDSBase.open();
+    TableFile::openOwn(CDSBase, locate(folders));
 }
 
 void saveTo(Table &CDSBase, const QString &path)

@@ -15,7 +15,8 @@ inline const QString FileName = QStringLiteral("ranveko_vedaz_baza.xml");
 QString locate(const Folders &folders);
 // Posts what is being typed, closes the table (writing pending changes to
 // its old file), binds it to the located file and opens it again. A failed
-// lookup leaves the table open on what it held.
+// lookup leaves the table open on what it held; a damaged file, open and
+// empty (TableFile::openOwn).
 void reload(Table &CDSBase, const Folders &folders);
 // Writes the lines alone to `path`; only then the change log is merged and
 // the table bound to `path`. A failed write leaves name, log and lines.

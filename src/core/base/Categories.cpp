@@ -2,6 +2,7 @@
 
 #include "common/Error.h"
 #include "data/Table.h"
+#include "data/TableFile.h"
 #include "shell/Folders.h"
 
 #include <QFileInfo>
@@ -32,7 +33,7 @@ void load(Table &CDKat, const Folders &folders)
     }
     if (CDKat.isActive())
         CDKat.checkBrowseMode();
-    CDKat.loadFromFile(path);
+    TableFile::loadOwn(CDKat, path);
 }
 
 void save(Table &CDKat, const Folders &folders)

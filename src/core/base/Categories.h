@@ -13,7 +13,8 @@ inline const QString FileName = QStringLiteral("Kategorii.xml");
 
 // `LoadKat`: the user data folder's file; a user who has none gets the copy
 // the data-file lookup finds, and an empty list when there is none at all.
-// A damaged file throws its reader's message and leaves the list as it was.
+// A damaged file is kept beside itself (TableFile::loadOwn) and leaves the
+// list as it was.
 void load(Table &CDKat, const Folders &folders);
 // Writes the user data folder's file first and merges the log only after.
 void save(Table &CDKat, const Folders &folders);

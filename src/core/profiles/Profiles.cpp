@@ -2,12 +2,14 @@
 
 #include "common/Error.h"
 #include "data/Table.h"
+#include "data/TableFile.h"
 #include "shell/Folders.h"
 #include "shell/Registry.h"
 #include "shell/SettingsStore.h"
 
 #include <QFileInfo>
 #include <memory>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -71,8 +73,7 @@ QString locate(const Folders &folders)
 void open(Table &CDSShtamp, const Folders &folders)
 {
     CDSShtamp.close();
-    CDSShtamp.setFileName(locate(folders));
-    CDSShtamp.open();
+    TableFile::openOwn(CDSShtamp, locate(folders));
 }
 
 void openAtStart(Table &CDSShtamp, const Folders &folders, SettingsStore &store)
@@ -83,14 +84,23 @@ void openAtStart(Table &CDSShtamp, const Folders &folders, SettingsStore &store)
     } catch (const RanvekoError &) {
         // a value of the wrong type is as good as none: the first profile
     }
-    open(CDSShtamp, folders);
-    if (!stored.isEmpty())
+    // The failure is reported once the remembering is in place: a damaged
+    // file leaves an empty table that the user goes on to fill.
+    std::optional<RanvekoError> failed;
+    try {
+        open(CDSShtamp, folders);
+    } catch (const RanvekoError &e) {
+        failed = e;
+    }
+    if (!failed && !stored.isEmpty())
         CDSShtamp.setRecNo(rememberedPosition(CDSShtamp, stored));
     // Starting writes nothing, not even over a value that is missing or
     // names a profile that is gone: only the user's move does.
     auto memory = std::make_shared<Memory>(store);
     memory->written = rememberedText(CDSShtamp);
     remember(CDSShtamp, memory);
+    if (failed)
+        throw *failed;
 }
 
 void reload(Table &CDSShtamp, const Folders &folders)

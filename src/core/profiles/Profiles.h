@@ -18,7 +18,8 @@ inline const QString CurProf = QStringLiteral("CurProf");
 // The user data folder's file when it exists, else the data-file lookup's.
 QString locate(const Folders &folders);
 // Close (write-back), bind to the located file and open it. A failed lookup
-// leaves the table closed and throws the lookup's message.
+// leaves the table closed and throws the lookup's message; a damaged file
+// leaves it open and empty (TableFile::openOwn).
 void open(Table &CDSShtamp, const Folders &folders);
 // Open at start-up on the profile current when the program last ran, and
 // remember the current profile from then on.

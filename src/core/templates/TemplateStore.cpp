@@ -2,6 +2,7 @@
 
 #include "common/Error.h"
 #include "data/Table.h"
+#include "data/TableFile.h"
 #include "shell/Folders.h"
 
 QStringList TemplateStore::load(const Folders &folders)
@@ -12,41 +13,19 @@ QStringList TemplateStore::load(const Folders &folders)
     QStringList errors;
     m_listFallback = folders.userDataFolder() + ListFile;
     m_linesFallback = folders.userDataFolder() + LinesFile;
-    try {
-        loadOne(m_list, ListFile, folders);
-    } catch (const RanvekoError &e) {
-        m_listFailed = true;
-        errors << e.message();
-    }
-    try {
-        loadOne(m_lines, LinesFile, folders);
-    } catch (const RanvekoError &e) {
-        m_linesFailed = true;
-        errors << e.message();
+    for (const auto &[t, name] : {std::pair<Table *, QString>{&m_list, ListFile}, {&m_lines, LinesFile}}) {
+        try {
+            TableFile::openOwn(*t, folders.GetPathBase(name));
+        } catch (const RanvekoError &e) {
+            errors << e.message();
+        }
     }
     return errors;
 }
 
-void TemplateStore::loadOne(Table &t, const QString &name, const Folders &folders)
-{
-    const QString path = folders.GetPathBase(name);
-    t.close();
-    t.setFileName(path);
-    try {
-        t.open();
-    } catch (...) {
-        // unbound, so that the damaged file is left for the user to mend
-        t.setFileName(QString());
-        t.createDataSet();
-        throw;
-    }
-}
-
-void TemplateStore::saveOne(Table &t, const QString &path, bool failed)
+void TemplateStore::saveOne(Table &t, const QString &path)
 {
     t.checkBrowseMode();
-    if (failed && t.isEmpty())
-        return;
     const QString before = t.fileName();
     t.setFileName(path);
     try {
@@ -60,14 +39,17 @@ void TemplateStore::saveOne(Table &t, const QString &path, bool failed)
 void TemplateStore::save(const Folders &folders)
 {
     const QString dir = folders.userDataFolder();
-    saveOne(m_list, dir + ListFile, m_listFailed && m_list.fileName().isEmpty());
-    saveOne(m_lines, dir + LinesFile, m_linesFailed && m_lines.fileName().isEmpty());
+    saveOne(m_list, dir + ListFile);
+    saveOne(m_lines, dir + LinesFile);
 }
 
 void TemplateStore::bindFilled()
 {
-    if (m_listFailed && m_list.isActive() && m_list.fileName().isEmpty() && !m_list.isEmpty())
-        m_list.setFileName(m_listFallback);
-    if (m_linesFailed && m_lines.isActive() && m_lines.fileName().isEmpty() && !m_lines.isEmpty())
-        m_lines.setFileName(m_linesFallback);
+    if (!m_loaded)
+        return;
+    for (const auto &[t, fallback] :
+         {std::pair<Table *, QString>{&m_list, m_listFallback}, {&m_lines, m_linesFallback}}) {
+        if (t->isActive() && t->fileName().isEmpty() && !t->isEmpty())
+            t->setFileName(fallback);
+    }
 }

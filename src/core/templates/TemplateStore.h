@@ -18,27 +18,23 @@ public:
 
     bool isLoaded() const { return m_loaded; }
     // The first window loads; later ones find the tables as they are. Each
-    // file is looked up and read on its own; a table whose file fails stays
-    // empty and unbound, so that nothing writes over that file while it holds
-    // no lines. Returns the failures' messages.
+    // file is looked up and read on its own. A damaged file leaves its table
+    // empty (see TableFile::openOwn); one found nowhere leaves it unbound.
+    // Returns the failures' messages.
     QStringList load(const Folders &folders);
     // Writes both tables to the user data folder, each file before its log is
-    // merged; a failed write keeps that table's log and name and throws. An
-    // empty table whose file failed to load is not written.
+    // merged; a failed write keeps that table's log and name and throws.
     void save(const Folders &folders);
-    // Before the tables close at the end: a table whose file failed to load
+    // Before the tables close at the end: a table left unbound by its load
     // but that the user has since filled is bound to its user data file.
     void bindFilled();
 
 private:
-    void loadOne(Table &t, const QString &name, const Folders &folders);
-    void saveOne(Table &t, const QString &path, bool failed);
+    void saveOne(Table &t, const QString &path);
 
     Table &m_list;
     Table &m_lines;
     bool m_loaded = false;
-    bool m_listFailed = false;
-    bool m_linesFailed = false;
     QString m_listFallback;
     QString m_linesFallback;
 };
