@@ -123,7 +123,7 @@ void readInto(benchmark::State &state, const QString &path, ImportCommands::Form
 {
     for (auto _ : state) {
         auto imp = newTable(Schemas::imp());
-        ImportCommands::appendToImp(*imp, ImportCommands::lines(format, ImportCommands::readFile(path)));
+        ImportCommands::appendToImp(*imp, ImportCommands::readLines(format, path));
         if (imp->recordCount() != kLines)
             state.SkipWithError("lines lost");
     }
@@ -142,8 +142,7 @@ void BM_ReadExchange(benchmark::State &state)
 void BM_ImportMarked(benchmark::State &state)
 {
     auto imp = newTable(Schemas::imp());
-    ImportCommands::appendToImp(*imp, ImportCommands::lines(ImportCommands::Format::Csv,
-                                                            ImportCommands::readFile(files().csv)));
+    ImportCommands::appendToImp(*imp, ImportCommands::readLines(ImportCommands::Format::Csv, files().csv));
     ImportCommands::setMarks(*imp, true);
     for (auto _ : state) {
         state.PauseTiming();

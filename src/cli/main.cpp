@@ -16,6 +16,7 @@
 #include <QHash>
 #include <QLocale>
 #include <QTextStream>
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <optional>
@@ -38,33 +39,147 @@ QTextStream &err()
     return s;
 }
 
-const QString kUsage = uR"(Usage:
-  ranveko-cli dump [--log] FILE
+// Each command's part of the usage, in the order the full usage lists them.
+const QList<std::pair<QString, QString>> kCommandUsage = {
+    {u"dump"_s, uR"(  ranveko-cli dump [--log] FILE
       Print a table file as CSV (UTF-8, ";" between values).
-  ranveko-cli pack --schema NAME IN.csv OUT.xml
+)"_s},
+    {u"pack"_s, uR"(  ranveko-cli pack --schema NAME IN.csv OUT.xml
       Write a table file (XML form, code page 1251) from a UTF-8 CSV file whose
       first line names the fields. NAME: vedaz, shtamp, base, kat, mainshab, shablines.
-  ranveko-cli export-dxf --format 0|1|2 [--profile FILE] [--profile-index N] [--chars N] SPECFILE OUT.dxf
+)"_s},
+    {u"export-dxf"_s, uR"(  ranveko-cli export-dxf --format 0|1|2 [--profile FILE] [--profile-index N] [--chars N] SPECFILE OUT.dxf
       Lay out a specification as drawing sheets (0 A4 landscape, 1 A4 portrait,
       2 A3 landscape) with the title block of profile N (1-based) of FILE.
-  ranveko-cli print --to OUT [--profile FILE] [--profile-index N] [--date YYYY-MM-DD] [--dpi N] SPECFILE
+)"_s},
+    {u"print"_s, uR"(  ranveko-cli print --to OUT [--profile FILE] [--profile-index N] [--date YYYY-MM-DD] [--dpi N] SPECFILE
       Lay out a specification as the printed A3 sheets with the title block of
       profile N (1-based) of FILE and the date (today unless given), and export
       them by the extension of OUT: pdf, png, jpg, bmp, tif, gif (one image per
       sheet, OUT-1.png, OUT-2.png…, at N dots per inch, 150 unless given),
       html, xlsx, xml, rtf, odt, ods, dbf, txt, csv.
-  ranveko-cli import [--format obm|csv|spec] [--into spec|import] [--out FILE] FILE...
+)"_s},
+    {u"import"_s, uR"(  ranveko-cli import [--format obm|csv|spec] [--into spec|import] [--out FILE] FILE...
       Read exchange, CSV or specification files in order, as the main window
       (--into spec, the default: appended to an empty specification) or the
       import window (--into import) does; write the lines as a specification
       file with --out, else print them as dump does. The format follows each
-      file's extension unless given.
-  ranveko-cli settings get KEY NAME
+      file's extension unless given. A file that cannot be read adds nothing:
+      nothing is printed or written and the exit code is 1.
+)"_s},
+    {u"settings"_s, uR"(  ranveko-cli settings get KEY NAME
   ranveko-cli settings set KEY NAME string|dword VALUE
   ranveko-cli settings delete KEY NAME
   ranveko-cli settings list
       Read and write the settings store (KEY like \SoftWare\Ranveko\Ranveko_Spech).
-)"_s;
+)"_s},
+};
+
+// The usage of one command, or of every command when none is named.
+QString usage(QStringView command = {})
+{
+    QString text = u"Usage:\n"_s;
+    for (const auto &[name, part] : kCommandUsage) {
+        if (command.isEmpty() || name == command)
+            text += part;
+    }
+    return text;
+}
+
+// A command used wrongly: what is wrong, when there is one thing to name,
+// then the command's usage.
+RanvekoError usageError(QStringView command, const QString &why = {})
+{
+    const QString text = usage(command).chopped(1); // printing adds the line end
+    return RanvekoError(why.isEmpty() ? text : why + u'\n' + text);
+}
+
+RanvekoError unknownOption(QStringView command, const QString &option)
+{
+    return usageError(command, u"Unknown option '%1'"_s.arg(option));
+}
+
+RanvekoError missingValue(QStringView command, const QString &option)
+{
+    return usageError(command, u"The option '%1' needs a value"_s.arg(option));
+}
+
+RanvekoError badValue(QStringView command, const QString &option, const QString &value, const QString &allowed)
+{
+    return usageError(command, u"Bad value '%1' for the option '%2' (%3)"_s.arg(value, option, allowed));
+}
+
+// The specification file and, when asked for, the profile current in it.
+struct Loaded
+{
+    std::unique_ptr<Table> spec;
+    std::unique_ptr<Table> profile;
+};
+
+Loaded load(const QString &specFile, const QString &profileFile, int profileIndex)
+{
+    Loaded l;
+    l.spec = std::make_unique<Table>(u"CDSVedaz"_s);
+    l.spec->setFields(Schemas::vedaz());
+    l.spec->loadPacket(TableFile::read(specFile));
+    l.spec->open();
+    if (!profileFile.isEmpty()) {
+        l.profile = std::make_unique<Table>(u"CDSShtamp"_s);
+        l.profile->setFields(Schemas::shtamp());
+        l.profile->loadPacket(TableFile::read(profileFile));
+        l.profile->open();
+        if (profileIndex > l.profile->recordCount())
+            throw RanvekoError(
+                u"The profile file has %1 profiles, not %2"_s.arg(l.profile->recordCount()).arg(profileIndex));
+        l.profile->setRecNo(profileIndex);
+    }
+    return l;
+}
+
+// "--name value" pairs of the given names and the other arguments in order;
+// any other "--" argument or a name without its value is a usage error.
+struct Options
+{
+    QString command;
+    QHash<QString, QString> values;
+    QStringList files;
+
+    QString text(const QString &name, const QString &fallback = {}) const { return values.value(name, fallback); }
+    int number(const QString &name, int fallback, int min, int max) const
+    {
+        if (!values.contains(name))
+            return fallback;
+        bool ok = false;
+        const int n = values[name].toInt(&ok);
+        if (!ok || n < min || n > max)
+            throw badValue(command, name, values[name], u"a whole number from %1 to %2"_s.arg(min).arg(max));
+        return n;
+    }
+    // The specification and, with --profile, profile --profile-index of that file.
+    Loaded load(const QString &specFile) const
+    {
+        return ::load(specFile, text(u"--profile"_s), number(u"--profile-index"_s, 1, 1, INT_MAX));
+    }
+};
+
+Options parse(const QString &command, const QStringList &args, const QStringList &names)
+{
+    Options o;
+    o.command = command;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString &a = args[i];
+        if (names.contains(a)) {
+            if (i + 1 == args.size())
+                throw missingValue(command, a);
+            o.values.insert(a, args[++i]);
+        } else if (!a.startsWith(u"--")) {
+            o.files << a;
+        } else {
+            throw unknownOption(command, a);
+        }
+    }
+    return o;
+}
 
 QString valueText(const FieldDef &f, const QVariant &v)
 {
@@ -85,13 +200,15 @@ int dump(const QStringList &args)
     for (const QString &a : args) {
         if (a == u"--log")
             withLog = true;
-        else if (file.isEmpty() && !a.startsWith(u"--"))
+        else if (a.startsWith(u"--"))
+            throw unknownOption(u"dump", a);
+        else if (file.isEmpty())
             file = a;
         else
-            throw RanvekoError(kUsage);
+            throw usageError(u"dump", u"One table file only"_s);
     }
     if (file.isEmpty())
-        throw RanvekoError(kUsage);
+        throw usageError(u"dump");
     Table table(u"dump"_s);
     table.loadPacket(TableFile::read(file));
     table.setFileName({}); // never write back what we only look at
@@ -104,32 +221,29 @@ int dump(const QStringList &args)
 
 int importFiles(const QStringList &args)
 {
+    const Options o = parse(u"import"_s, args, {u"--format"_s, u"--into"_s, u"--out"_s});
     std::optional<ImportCommands::Format> format;
-    bool intoImport = false;
-    QString outFile;
-    QStringList files;
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString &a = args[i];
-        const QString value = i + 1 < args.size() ? args[i + 1] : QString();
-        if (a == u"--format" && (value == u"obm" || value == u"csv" || value == u"spec")) {
-            format = value == u"obm"   ? ImportCommands::Format::Exchange
-                     : value == u"csv" ? ImportCommands::Format::Csv
-                                       : ImportCommands::Format::Specification;
-            ++i;
-        } else if (a == u"--into" && (value == u"spec" || value == u"import")) {
-            intoImport = value == u"import";
-            ++i;
-        } else if (a == u"--out" && !value.isEmpty()) {
-            outFile = value;
-            ++i;
-        } else if (!a.startsWith(u"--")) {
-            files << a;
-        } else {
-            throw RanvekoError(kUsage);
-        }
+    if (o.values.contains(u"--format"_s)) {
+        const QString f = o.text(u"--format"_s);
+        if (f == u"obm")
+            format = ImportCommands::Format::Exchange;
+        else if (f == u"csv")
+            format = ImportCommands::Format::Csv;
+        else if (f == u"spec")
+            format = ImportCommands::Format::Specification;
+        else
+            throw badValue(u"import", u"--format"_s, f, u"obm, csv or spec"_s);
     }
+    const QString into = o.text(u"--into"_s, u"spec"_s);
+    if (into != u"spec" && into != u"import")
+        throw badValue(u"import", u"--into"_s, into, u"spec or import"_s);
+    const bool intoImport = into == u"import";
+    const QString outFile = o.text(u"--out"_s);
+    if (o.values.contains(u"--out"_s) && outFile.isEmpty())
+        throw missingValue(u"import", u"--out"_s);
+    const QStringList &files = o.files;
     if (files.isEmpty())
-        throw RanvekoError(kUsage);
+        throw usageError(u"import", u"No file to import"_s);
 
     Table target(intoImport ? u"CDSImp"_s : u"CDSVedaz"_s);
     target.setFields(intoImport ? Schemas::imp() : Schemas::vedaz());
@@ -143,7 +257,7 @@ int importFiles(const QStringList &args)
             ImportCommands::readSpecification(target, file);
             continue;
         }
-        const QList<ImportLine> lines = ImportCommands::lines(f, ImportCommands::readFile(file));
+        const QList<ImportLine> lines = ImportCommands::readLines(f, file);
         if (intoImport)
             ImportCommands::appendToImp(target, lines);
         else
@@ -186,8 +300,10 @@ void print(const Table &table)
 
 int pack(const QStringList &args)
 {
+    if (!args.isEmpty() && args[0].startsWith(u"--") && args[0] != u"--schema")
+        throw unknownOption(u"pack", args[0]);
     if (args.size() != 4 || args[0] != u"--schema")
-        throw RanvekoError(kUsage);
+        throw usageError(u"pack");
     static const QList<std::pair<QString, FieldList (*)()>> schemas = {
         {u"vedaz"_s, &Schemas::vedaz}, {u"shtamp"_s, &Schemas::shtamp}, {u"base"_s, &Schemas::base},
         {u"kat"_s, &Schemas::kat},     {u"mainshab"_s, &Schemas::mainShab}, {u"shablines"_s, &Schemas::shabLines}};
@@ -222,79 +338,15 @@ int pack(const QStringList &args)
     return 0;
 }
 
-// The specification file and, when asked for, the profile current in it.
-struct Loaded
-{
-    std::unique_ptr<Table> spec;
-    std::unique_ptr<Table> profile;
-};
-
-Loaded load(const QString &specFile, const QString &profileFile, int profileIndex)
-{
-    Loaded l;
-    l.spec = std::make_unique<Table>(u"CDSVedaz"_s);
-    l.spec->setFields(Schemas::vedaz());
-    l.spec->loadPacket(TableFile::read(specFile));
-    l.spec->open();
-    if (!profileFile.isEmpty()) {
-        l.profile = std::make_unique<Table>(u"CDSShtamp"_s);
-        l.profile->setFields(Schemas::shtamp());
-        l.profile->loadPacket(TableFile::read(profileFile));
-        l.profile->open();
-        if (profileIndex > l.profile->recordCount())
-            throw RanvekoError(
-                u"The profile file has %1 profiles, not %2"_s.arg(l.profile->recordCount()).arg(profileIndex));
-        l.profile->setRecNo(profileIndex);
-    }
-    return l;
-}
-
-// "--name value" pairs of the given names and the other arguments in order;
-// any other "--" argument or a name without its value is a usage error.
-struct Options
-{
-    QHash<QString, QString> values;
-    QStringList files;
-
-    QString text(const QString &name, const QString &fallback = {}) const { return values.value(name, fallback); }
-    int number(const QString &name, int fallback, int min, int max) const
-    {
-        if (!values.contains(name))
-            return fallback;
-        bool ok = false;
-        const int n = values[name].toInt(&ok);
-        if (!ok || n < min || n > max)
-            throw RanvekoError(kUsage);
-        return n;
-    }
-    // The specification and, with --profile, profile --profile-index of that file.
-    Loaded load(const QString &specFile) const
-    {
-        return ::load(specFile, text(u"--profile"_s), number(u"--profile-index"_s, 1, 1, INT_MAX));
-    }
-};
-
-Options parse(const QStringList &args, const QStringList &names)
-{
-    Options o;
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString &a = args[i];
-        if (names.contains(a) && i + 1 < args.size())
-            o.values.insert(a, args[++i]);
-        else if (!a.startsWith(u"--"))
-            o.files << a;
-        else
-            throw RanvekoError(kUsage);
-    }
-    return o;
-}
-
 int exportDxf(const QStringList &args)
 {
-    const Options o = parse(args, {u"--format"_s, u"--profile"_s, u"--profile-index"_s, u"--chars"_s});
+    const Options o =
+        parse(u"export-dxf"_s, args, {u"--format"_s, u"--profile"_s, u"--profile-index"_s, u"--chars"_s});
     const int format = o.number(u"--format"_s, -1, 0, 2);
-    if (format < 0 || o.files.size() != 2)
-        throw RanvekoError(kUsage);
+    if (format < 0)
+        throw usageError(u"export-dxf", u"The option '--format' is required"_s);
+    if (o.files.size() != 2)
+        throw usageError(u"export-dxf");
     const Loaded l = o.load(o.files[0]);
     TSpecification drawing;
     DxfExport::fill(drawing, *l.spec, l.profile.get(), o.text(u"--chars"_s, u"65"_s), format);
@@ -305,19 +357,19 @@ int exportDxf(const QStringList &args)
 int printSheets(const QStringList &args)
 {
     const Options o =
-        parse(args, {u"--to"_s, u"--profile"_s, u"--profile-index"_s, u"--date"_s, u"--dpi"_s});
+        parse(u"print"_s, args, {u"--to"_s, u"--profile"_s, u"--profile-index"_s, u"--date"_s, u"--dpi"_s});
     const QString out = o.text(u"--to"_s);
     const int dpi = o.number(u"--dpi"_s, 150, 24, 600);
     const QDate date = o.values.contains(u"--date"_s) ? QDate::fromString(o.text(u"--date"_s), Qt::ISODate)
                                                        : QDate::currentDate();
-    if (out.isEmpty() || o.files.size() != 1 || !date.isValid())
-        throw RanvekoError(kUsage);
+    if (!date.isValid())
+        throw badValue(u"print", u"--date"_s, o.text(u"--date"_s), u"a date YYYY-MM-DD"_s);
+    if (out.isEmpty() || o.files.size() != 1)
+        throw usageError(u"print");
     const std::optional<Print::Format> format = Print::formatForFile(out);
     if (!format)
         throw RanvekoError(u"Cannot tell the format of \"%1\" from its extension"_s.arg(out));
     const Loaded l = o.load(o.files[0]);
-    // the dates as the editor, whose interface is Russian, prints them
-    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
     const Print::PreparedSheets sheets =
         Print::PreparedSheets::prepare(Print::linesFrom(*l.spec), Print::variablesFrom(l.profile.get(), date));
     Print::exportSheets(sheets, *format, out, dpi);
@@ -365,7 +417,7 @@ int settings(const QStringList &args)
                 throw RanvekoError(u"'%1' is not a 32-bit integer"_s.arg(args[4]));
             store.writeInteger(args[1], args[2], n);
         } else {
-            throw RanvekoError(kUsage);
+            throw usageError(u"settings", u"Unknown value type '%1' (string or dword)"_s.arg(args[3]));
         }
         return 0;
     }
@@ -373,7 +425,7 @@ int settings(const QStringList &args)
         store.deleteValue(args[1], args[2]);
         return 0;
     }
-    throw RanvekoError(kUsage);
+    throw usageError(u"settings");
 }
 
 } // namespace
@@ -393,8 +445,17 @@ int main(int argc, char **argv)
         });
     std::unique_ptr<QCoreApplication> app =
         draws ? std::make_unique<QGuiApplication>(argc, argv) : std::make_unique<QCoreApplication>(argc, argv);
+    // Numbers and dates as the editor writes them: its interface is Russian
+    // whatever the system's, and so is its decimal comma.
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
     QStringList args = app->arguments().mid(1);
     const QString cmd = args.isEmpty() ? QString() : args.takeFirst();
+    const bool known = std::any_of(kCommandUsage.begin(), kCommandUsage.end(),
+                                   [&cmd](const auto &command) { return command.first == cmd; });
+    if (known && (args.contains(u"--help"_s) || args.contains(u"-h"_s))) {
+        out() << usage(cmd);
+        return 0;
+    }
     try {
         if (cmd == u"dump")
             return dump(args);
@@ -409,10 +470,11 @@ int main(int argc, char **argv)
         if (cmd == u"settings")
             return settings(args);
         if (cmd == u"--help" || cmd == u"-h") {
-            out() << kUsage;
+            out() << usage();
             return 0;
         }
-        throw RanvekoError(kUsage);
+        throw RanvekoError(cmd.isEmpty() ? usage().chopped(1)
+                                         : u"Unknown command '%1'\n"_s.arg(cmd) + usage().chopped(1));
     } catch (const RanvekoError &e) {
         err() << e.message() << '\n';
         return 1;

@@ -28,6 +28,8 @@ private Q_SLOTS:
     void printWritesByExtension();
     void printRefusesBadInput_data();
     void printRefusesBadInput();
+    void helpAndBadOptions_data();
+    void helpAndBadOptions();
 
 private:
     using Result = CliResult;
@@ -243,6 +245,47 @@ void TstCli::printRefusesBadInput()
     QCOMPARE(r.code, 1);
     QVERIFY2(r.err.contains(message), qPrintable(r.err));
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+}
+
+void TstCli::helpAndBadOptions_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("start"); // of the output, or of the error when the code is not 0
+    const QStringList commands{u"dump"_s, u"pack"_s, u"export-dxf"_s, u"print"_s, u"import"_s, u"settings"_s};
+    for (const QString &c : commands)
+        QTest::addRow("%s --help", qPrintable(c)) << QStringList{c, u"--help"_s} << 0
+                                                 << u"Usage:\n  ranveko-cli "_s + c + u' ';
+    QTest::newRow("help after options") << QStringList{u"import"_s, u"--into"_s, u"import"_s, u"-h"_s} << 0
+                                        << u"Usage:\n  ranveko-cli import "_s;
+    QTest::newRow("unknown option") << QStringList{u"import"_s, u"--bogus"_s, u"a.obm"_s} << 1
+                                    << u"Unknown option '--bogus'\nUsage:\n  ranveko-cli import "_s;
+    QTest::newRow("bad value") << QStringList{u"import"_s, u"--format"_s, u"xls"_s, u"a.obm"_s} << 1
+                               << u"Bad value 'xls' for the option '--format' (obm, csv or spec)\n"_s;
+    QTest::newRow("bad target") << QStringList{u"import"_s, u"--into"_s, u"base"_s, u"a.obm"_s} << 1
+                                << u"Bad value 'base' for the option '--into' (spec or import)\n"_s;
+    QTest::newRow("no value") << QStringList{u"import"_s, u"a.obm"_s, u"--out"_s} << 1
+                              << u"The option '--out' needs a value\n"_s;
+    QTest::newRow("unknown option of dump") << QStringList{u"dump"_s, u"--raw"_s, u"a.sxml"_s} << 1
+                                            << u"Unknown option '--raw'\nUsage:\n  ranveko-cli dump "_s;
+    QTest::newRow("number out of range") << QStringList{u"print"_s, u"--to"_s, u"a.pdf"_s, u"--dpi"_s, u"5"_s, u"a"_s}
+                                         << 1 << u"Bad value '5' for the option '--dpi' (a whole number from 24 to 600)\n"_s;
+    QTest::newRow("unknown command") << QStringList{u"frob"_s} << 1 << u"Unknown command 'frob'\nUsage:\n"_s;
+}
+
+// Help is the command's own usage; a usage error names what is wrong.
+void TstCli::helpAndBadOptions()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, code);
+    QFETCH(QString, start);
+    const Result r = cli(args);
+    QCOMPARE(r.code, code);
+    const QString shown = code == 0 ? r.out : r.err;
+    QVERIFY2(shown.startsWith(start), qPrintable(shown));
+    QCOMPARE(code == 0 ? r.err : r.out, QString());
+    if (code == 0 && args.first() != u"settings")
+        QCOMPARE(shown.count(u"ranveko-cli "_s), 1); // that command's usage only
 }
 
 QTEST_GUILESS_MAIN(TstCli)

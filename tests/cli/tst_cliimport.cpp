@@ -4,6 +4,7 @@
 #include "data/Schemas.h"
 #include "data/Table.h"
 
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -22,10 +23,9 @@ private Q_SLOTS:
 
 private:
     using Result = CliResult;
-    // Under a Russian locale, so masses are written with a comma.
-    Result cli(const QStringList &args)
+    Result cli(const QStringList &args, const QString &locale = u"ru_RU.UTF-8"_s)
     {
-        return runCli(m_dir.filePath(u"config"_s), QStringList{u"import"_s} + args, {{u"LC_ALL"_s, u"ru_RU.UTF-8"_s}});
+        return runCli(m_dir.filePath(u"config"_s), QStringList{u"import"_s} + args, {{u"LC_ALL"_s, locale}});
     }
     QString write(const QString &name, const QByteArray &bytes)
     {
@@ -46,33 +46,44 @@ private:
 void TstCliImport::printsLines_data()
 {
     QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("locale");
     QTest::addColumn<QString>("expected");
     const QString vedazHeader = u"NRec;Name;Tip;Cod;Zavod;EdIzm;Kolvo;MassaEd;Prim\n"_s;
     const QString impHeader = u"Name;Tip;Cod;Zavod;EdIzm;Kolvo;MassaEd;Prim;Otm\n"_s;
+    const QString ru = u"ru_RU.UTF-8"_s;
     QTest::newRow("exchange into a specification")
-        << QStringList{u"list.obm"_s} << vedazHeader + u"1;Кран;15;;;;2;12,5;\n2;Tee;;;;;;1234,57;\n"_s;
+        << QStringList{u"list.obm"_s} << ru << vedazHeader + u"1;Кран;15;;;;2;12,5;\n2;Tee;;;;;;1234,57;\n"_s;
     QTest::newRow("exchange then CSV, numbered on")
-        << QStringList{u"list.obm"_s, u"list.csv"_s}
+        << QStringList{u"list.obm"_s, u"list.csv"_s} << ru
         << vedazHeader + u"1;Кран;15;;;;2;12,5;\n2;Tee;;;;;;1234,57;\n3;Вентиль;;;;;;0,5;прим\n"_s;
     QTest::newRow("into the import table")
-        << QStringList{u"--into"_s, u"import"_s, u"list.csv"_s, u"list.obm"_s}
+        << QStringList{u"--into"_s, u"import"_s, u"list.csv"_s, u"list.obm"_s} << ru
         << impHeader + u"Вентиль;;;;;;0,5;прим;true\nКран;15;;;;2;12,5;;true\nTee;;;;;;1234,57;;true\n"_s;
     QTest::newRow("format given, not the extension")
-        << QStringList{u"--format"_s, u"csv"_s, u"--into"_s, u"import"_s, u"list.obm"_s}
+        << QStringList{u"--format"_s, u"csv"_s, u"--into"_s, u"import"_s, u"list.obm"_s} << ru
         << impHeader + u";;;;;;0;;true\n"_s; // no ";" in it: one empty line
+    // the editor's decimal comma whatever the shell's locale
+    for (const QString &locale : {u"C"_s, u"en_US.UTF-8"_s})
+        QTest::addRow("exchange then CSV under %s", qPrintable(locale))
+            << QStringList{u"list.obm"_s, u"list.csv"_s} << locale
+            << vedazHeader + u"1;Кран;15;;;;2;12,5;\n2;Tee;;;;;;1234,57;\n3;Вентиль;;;;;;0,5;прим\n"_s;
+    QTest::newRow("UTF-8 CSV without BOM") << QStringList{u"utf8.csv"_s} << u"C"_s
+                                          << vedazHeader + u"1;Вентиль;;;;;;0,5;прим\n"_s;
 }
 
 void TstCliImport::printsLines()
 {
     QFETCH(QStringList, args);
+    QFETCH(QString, locale);
     QFETCH(QString, expected);
     obm();
     csv();
+    write(u"utf8.csv"_s, u"Вентиль;;;;;;0.5;прим;\n"_s.toUtf8());
     for (QString &a : args) {
         if (a.contains(u'.'))
             a = m_dir.filePath(a);
     }
-    const Result r = cli(args);
+    const Result r = cli(args, locale);
     QCOMPARE(r.err, QString());
     QCOMPARE(r.code, 0);
     QCOMPARE(r.out, expected);
@@ -111,31 +122,51 @@ void TstCliImport::writesASpecification()
 void TstCliImport::badFileWritesNothing_data()
 {
     QTest::addColumn<QStringList>("args");
-    QTest::addColumn<QString>("error");
+    QTest::addColumn<QString>("error"); // DIR for the folder of the files
+    const QString notExchange = u"Файл \"DIR/%1\" не является файлом обмена или повреждён: "_s;
     QTest::newRow("missing file") << QStringList{u"list.obm"_s, u"missing.csv"_s}
-                                  << u"Cannot open file \"%1\". No such file or directory"_s;
+                                  << u"Cannot open file \"DIR/missing.csv\". No such file or directory"_s;
     QTest::newRow("not a specification") << QStringList{u"--into"_s, u"import"_s, u"list.csv"_s, u"bad.sxml"_s}
                                          << QString();
     QTest::newRow("a specification into a specification") << QStringList{u"bad.sxml"_s} << QString();
+    QTest::newRow("empty exchange file") << QStringList{u"list.obm"_s, u"empty.obm"_s}
+                                         << u"Файл обмена \"DIR/empty.obm\" пуст."_s;
+    QTest::newRow("truncated exchange file")
+        << QStringList{u"list.csv"_s, u"cut.obm"_s}
+        << notExchange.arg(u"cut.obm"_s) + u"его размер (927 байт) не составляет целого числа записей."_s;
+    QTest::newRow("random bytes into the import table")
+        << QStringList{u"--into"_s, u"import"_s, u"list.obm"_s, u"random.obm"_s}
+        << notExchange.arg(u"random.obm"_s) + u"его размер (102400 байт) не составляет целого числа записей."_s;
 }
 
+// A refused file fails the whole run: nothing is printed and an older output
+// file stays as it was.
 void TstCliImport::badFileWritesNothing()
 {
     QFETCH(QStringList, args);
     QFETCH(QString, error);
-    obm();
     csv();
     write(u"bad.sxml"_s, "<DATAPACKET");
+    write(u"empty.obm"_s, {});
+    QFile full(obm());
+    QVERIFY(full.open(QIODevice::ReadOnly));
+    write(u"cut.obm"_s, full.readAll().left(927)); // the last record short by four bytes
+    QByteArray random(100 * 1024, '\0');
+    QRandomGenerator(7).fillRange(reinterpret_cast<quint32 *>(random.data()), random.size() / 4);
+    write(u"random.obm"_s, random);
     const QString out = write(u"old.sxml"_s, "old");
     for (QString &a : args) {
         if (a.contains(u'.'))
             a = m_dir.filePath(a);
     }
-    const Result r = cli(QStringList{u"--out"_s, out} + args);
-    QCOMPARE(r.code, 1);
-    QVERIFY(!r.err.isEmpty());
-    if (!error.isEmpty())
-        QCOMPARE(r.err, error.arg(m_dir.filePath(u"missing.csv"_s)) + u'\n');
+    for (const bool toFile : {true, false}) {
+        const Result r = cli(toFile ? QStringList{u"--out"_s, out} + args : args);
+        QCOMPARE(r.code, 1);
+        QVERIFY(!r.err.isEmpty());
+        if (!error.isEmpty())
+            QCOMPARE(r.err, QString(error).replace(u"DIR"_s, m_dir.path()) + u'\n');
+        QCOMPARE(r.out, QString());
+    }
     QFile f(out);
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), QByteArray("old"));

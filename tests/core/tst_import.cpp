@@ -9,6 +9,7 @@
 #include "import/ImportCommands.h"
 #include "import/ImportText.h"
 
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -70,6 +71,8 @@ private Q_SLOTS:
     void recordFields();
     void lengthBytes_data();
     void lengthBytes();
+    void malformedExchangeAddsNothing_data();
+    void malformedExchangeAddsNothing();
     void massPattern_data();
     void massPattern();
     void cleanText_data();
@@ -100,30 +103,32 @@ void TstImport::recordBoundaries_data()
     QTest::addColumn<int>("records");
     const QByteArray one = exchangeFile({sample(1)}, false); // 493 bytes
     const QByteArray three = exchangeFile({sample(1), sample(2), sample(3)});
-    QTest::newRow("empty") << QByteArray() << 0;
-    QTest::newRow("header alone") << QByteArray(58, 'H') << 0;
-    QTest::newRow("header and marker") << one.left(61) << 0;
-    QTest::newRow("a record short by one byte") << one.left(492) << 0;
+    QByteArray otherMarkers = three; // only the length byte of a marker counts
+    otherMarkers[58 + 1] = '\x02';
+    otherMarkers[493 + 2] = '\x7f';
     QTest::newRow("one whole record") << one << 1;
     QTest::newRow("one record and its marker") << one + QByteArray("\x01~\x00", 3) << 1;
-    QTest::newRow("a tail shorter than a record") << one + QByteArray("\x01~\x00", 3) + QByteArray(431, 'z') << 1;
+    QTest::newRow("one record, its marker cut to one byte") << one + QByteArray("\x01") << 1;
+    QTest::newRow("one record, its marker cut to two bytes") << one + QByteArray("\x01~") << 1;
     QTest::newRow("three records, marker after the last") << three << 3;
     QTest::newRow("three records, no marker after the last") << three.chopped(3) << 3;
-    QTest::newRow("three records, last short by one byte") << three.chopped(4) << 2;
+    QTest::newRow("markers of other characters") << otherMarkers << 3;
 }
 
 void TstImport::recordBoundaries()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(int, records);
-    QCOMPARE(ExchangeFile::parse(bytes).size(), records);
+    const QList<TAddSpechRec> read = ExchangeFile::parse(bytes, u"list.obm"_s);
+    QCOMPARE(read.size(), records);
+    QCOMPARE(read.last().name, u"Радиатор %1"_s.arg(records));
 }
 
 void TstImport::recordFields()
 {
     const Rec r{cp(u"Радиатор стальной"_s), cp(u"РСВ 1-5"_s), "K-15", cp(u"ООО «Завод»"_s), cp(u"шт."_s), 3.14159f,
                 cp(u"12 шт"_s), cp(u"у окна"_s)};
-    const Lines lines = ExchangeFile::lines(exchangeFile({r}), u',');
+    const Lines lines = ExchangeFile::lines(exchangeFile({r}), u"list.obm"_s, u',');
     QCOMPARE(lines.size(), 1);
     const QStringList expected{u"Радиатор стальной"_s, u"РСВ 1-5"_s, u"K-15"_s, u"ООО «Завод»"_s,
                                u"шт."_s,               u"12 шт"_s,   u"3,14"_s, u"у окна"_s};
@@ -135,28 +140,101 @@ void TstImport::lengthBytes_data()
     QTest::addColumn<int>("offset");
     QTest::addColumn<int>("capacity");
     QTest::addColumn<int>("column");
-    QTest::newRow("name") << 0 << 100 << 0;
-    QTest::newRow("type") << 101 << 60 << 1;
-    QTest::newRow("code") << 162 << 50 << 2;
-    QTest::newRow("manufacturer") << 213 << 80 << 3;
-    QTest::newRow("unit") << 294 << 13 << 4;
-    QTest::newRow("quantity") << 312 << 30 << 5;
-    QTest::newRow("note") << 343 << 50 << 7;
+    QTest::addColumn<QString>("title");
+    QTest::newRow("name") << 0 << 100 << 0 << u"Наименование и техническая характеристика"_s;
+    QTest::newRow("type") << 101 << 60 << 1 << u"Тип, марка"_s;
+    QTest::newRow("code") << 162 << 50 << 2 << u"Код оборудования"_s;
+    QTest::newRow("manufacturer") << 213 << 80 << 3 << u"Завод изготовитель"_s;
+    QTest::newRow("unit") << 294 << 13 << 4 << u"Ед. измерения"_s;
+    QTest::newRow("quantity") << 312 << 30 << 5 << u"Кол-во"_s;
+    QTest::newRow("note") << 343 << 50 << 7 << u"Примечания"_s;
 }
 
-// A length byte above the field's capacity reads no further than the field.
+// A field filled to its capacity is read whole; one more is no exchange file.
 void TstImport::lengthBytes()
 {
     QFETCH(int, offset);
     QFETCH(int, capacity);
     QFETCH(int, column);
-    QByteArray file = exchangeFile({Rec{}});
-    QByteArray r(432, 'a');
-    r[offset] = char(255);
+    QFETCH(QString, title);
+    QByteArray file = exchangeFile({Rec{}, Rec{}});
+    QByteArray r(432, '\0');
+    r.replace(offset, capacity + 1, char(capacity) + QByteArray(capacity, 'a'));
     file.replace(61, 432, r);
-    const Lines lines = ExchangeFile::lines(file, u',');
-    QCOMPARE(lines.size(), 1);
+    const Lines lines = ExchangeFile::lines(file, u"list.obm"_s, u',');
+    QCOMPARE(lines.size(), 2);
     QCOMPARE(lines[0].values[size_t(column)], QString(capacity, u'a'));
+
+    file[61 + 435 + offset] = char(capacity + 1);
+    EXPECT_ERROR([&] { ExchangeFile::lines(file, u"list.obm"_s, u','); },
+                 u"Файл \"list.obm\" не является файлом обмена или повреждён: в записи 2 длина текста поля «%1» (%2) "
+                 "больше вместимости поля (%3)."_s.arg(title).arg(capacity + 1).arg(capacity));
+}
+
+void TstImport::malformedExchangeAddsNothing_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("reason"); // after the common beginning; none: any
+    const QByteArray one = exchangeFile({sample(1)}, false);
+    const QByteArray three = exchangeFile({sample(1), sample(2), sample(3)});
+    QByteArray random(100 * 1024, '\0');
+    QRandomGenerator(2024).fillRange(reinterpret_cast<quint32 *>(random.data()), random.size() / 4);
+    const qsizetype fitting = 493 + 234 * 435; // a size that is whole records
+    QByteArray noFirstMarker = three;
+    noFirstMarker[58] = '\0';
+    QByteArray noSecondMarker = three;
+    noSecondMarker[493] = '\0';
+
+    QTest::newRow("empty") << QByteArray() << QString();
+    QTest::newRow("header alone") << QByteArray(58, 'H') << u"в нём нет ни одной целой записи."_s;
+    QTest::newRow("header and marker") << one.left(61) << u"в нём нет ни одной целой записи."_s;
+    QTest::newRow("a record short by one byte") << one.left(492) << u"в нём нет ни одной целой записи."_s;
+    QTest::newRow("a tail shorter than a record")
+        << one + QByteArray("\x01~\x00", 3) + QByteArray(431, 'z')
+        << u"его размер (927 байт) не составляет целого числа записей."_s;
+    QTest::newRow("the last of three short by one byte")
+        << three.chopped(4) << u"его размер (1362 байт) не составляет целого числа записей."_s;
+    QTest::newRow("no marker before the first record")
+        << noFirstMarker << u"метка перед записью 1 отсутствует или испорчена."_s;
+    QTest::newRow("no marker between records")
+        << noSecondMarker << u"метка перед записью 2 отсутствует или испорчена."_s;
+    QTest::newRow("a spoiled marker after the last record")
+        << three.chopped(3) + "~" << u"метка после записи 3 испорчена."_s;
+    QTest::newRow("random bytes") << random << u"его размер (102400 байт) не составляет целого числа записей."_s;
+    QTest::newRow("random bytes of a size that fits") << random.left(fitting) << QString();
+}
+
+// A file the reader refuses names itself and leaves the table as it was.
+void TstImport::malformedExchangeAddsNothing()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"list %2.obm"_s); // arg() must not touch the name
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    QCOMPARE(f.write(bytes), bytes.size());
+    f.close();
+    QObject owner;
+    Table *t = newTable(Schemas::vedaz(), &owner);
+    addVedazLines(*t, 2);
+    t->setRecNo(1);
+    QString message;
+    try {
+        ImportCommands::appendToVedaz(*t, ImportCommands::readLines(ImportCommands::Format::Exchange, path));
+    } catch (const RanvekoError &e) {
+        message = e.message();
+    }
+    const QString refused = u"Файл \"%1\" не является файлом обмена или повреждён: "_s.arg(path);
+    if (bytes.isEmpty())
+        QCOMPARE(message, u"Файл обмена \"%1\" пуст."_s.arg(path));
+    else if (reason.isEmpty())
+        QVERIFY2(message.startsWith(refused), qPrintable(message));
+    else
+        QCOMPARE(message, refused + reason);
+    QCOMPARE(column(*t, u"Name"), (QStringList{u"строка 1"_s, u"строка 2"_s}));
+    QCOMPARE(t->changeCount(), 2);
+    QCOMPARE(t->recNo(), 1);
 }
 
 void TstImport::massPattern_data()
@@ -189,7 +267,7 @@ void TstImport::massPattern()
     QCOMPARE(ImportText::massPattern(mass, u','), text);
     Rec r;
     r.massa = mass;
-    QCOMPARE(ExchangeFile::lines(exchangeFile({r}), u',').at(0).values[6], text);
+    QCOMPARE(ExchangeFile::lines(exchangeFile({r}), u"list.obm"_s, u',').at(0).values[6], text);
 }
 
 void TstImport::cleanText_data()
@@ -211,7 +289,7 @@ void TstImport::cleanText()
     QFETCH(QString, text);
     Rec r;
     r.name = bytes;
-    QCOMPARE(ExchangeFile::lines(exchangeFile({r}), u',').at(0).values[0], text);
+    QCOMPARE(ExchangeFile::lines(exchangeFile({r}), u"list.obm"_s, u',').at(0).values[0], text);
     // a line break ends a CSV line before any control reaches a field
     if (!bytes.contains('\n') && !bytes.contains('\r'))
         QCOMPARE(CsvImport::lines(bytes + ";", u',').at(0).values[0], text);
@@ -232,7 +310,7 @@ void TstImport::exchangeIntoTargets()
     Table *t = newTable(intoImport ? Schemas::imp() : Schemas::vedaz(), &owner);
     Rec r{QByteArray(100, 'n'), QByteArray(60, 't'), QByteArray(50, 'c'), QByteArray(80, 'z'), QByteArray(13, 'e'),
           12.5f, QByteArray(30, 'k'), QByteArray(50, 'p')};
-    const Lines lines = ExchangeFile::lines(exchangeFile({r}), u',');
+    const Lines lines = ExchangeFile::lines(exchangeFile({r}), u"list.obm"_s, u',');
     if (intoImport)
         ImportCommands::appendToImp(*t, lines);
     else
@@ -316,23 +394,46 @@ void TstImport::csvLineEnds()
 void TstImport::csvEncoding_data()
 {
     QTest::addColumn<QByteArray>("bytes");
-    QTest::addColumn<QString>("name");
-    QTest::newRow("1251") << cp(u"Кран;"_s) << u"Кран"_s;
-    QTest::newRow("UTF-8 with BOM") << QByteArray("\xEF\xBB\xBF") + u"Кран;"_s.toUtf8() << u"Кран"_s;
-    QTest::newRow("UTF-8 without BOM is read as 1251") << u"Ж;"_s.toUtf8() << u"Р–"_s;
+    QTest::addColumn<QStringList>("names");
+    const QString text = u"Кран;Ду15;;;;;1,5;\r\nЖ;\r\n"_s;
+    const QStringList both{u"Кран"_s, u"Ж"_s};
+    const auto utf16 = [&text](QSysInfo::Endian order) {
+        QByteArray b = order == QSysInfo::LittleEndian ? QByteArray("\xFF\xFE") : QByteArray("\xFE\xFF");
+        for (const QChar c : text) {
+            const char hi = char(c.unicode() >> 8), lo = char(c.unicode() & 0xFF);
+            b.append(order == QSysInfo::LittleEndian ? lo : hi).append(order == QSysInfo::LittleEndian ? hi : lo);
+        }
+        return b;
+    };
+    QTest::newRow("1251") << cp(text) << both;
+    QTest::newRow("plain ASCII") << QByteArray("Tee;") << QStringList{u"Tee"_s};
+    QTest::newRow("UTF-8 with BOM") << QByteArray("\xEF\xBB\xBF") + text.toUtf8() << both;
+    QTest::newRow("UTF-8 without BOM") << text.toUtf8() << both;
+    QTest::newRow("UTF-8 without BOM, one letter") << u"Ж;"_s.toUtf8() << QStringList{u"Ж"_s};
+    QTest::newRow("UTF-16 LE") << utf16(QSysInfo::LittleEndian) << both;
+    QTest::newRow("UTF-16 BE") << utf16(QSysInfo::BigEndian) << both;
+    // one byte that is not UTF-8 makes the whole file 1251
+    QTest::newRow("UTF-8 broken by a 1251 letter") << u"Ж"_s.toUtf8() + cp(u"ж;"_s) << QStringList{u"Р–ж"_s};
+    QTest::newRow("an encoded surrogate is not UTF-8") << QByteArray("\xED\xA0\x80;") << QStringList{u"н\u00A0Ђ"_s};
     QTest::newRow("BOM, a character 1251 cannot hold") << QByteArray("\xEF\xBB\xBF") + u"Кран ✓;"_s.toUtf8()
-                                                         << u"Кран ?"_s;
+                                                         << QStringList{u"Кран ?"_s};
+    QTest::newRow("no BOM, a character 1251 cannot hold") << u"Кран ✓;"_s.toUtf8() << QStringList{u"Кран ?"_s};
 }
 
 // What the table keeps: a character 1251 cannot hold shows as "?".
 void TstImport::csvEncoding()
 {
     QFETCH(QByteArray, bytes);
-    QFETCH(QString, name);
+    QFETCH(QStringList, names);
     QObject owner;
     Table *t = newTable(Schemas::imp(), &owner);
     ImportCommands::appendToImp(*t, CsvImport::lines(bytes, u','));
-    QCOMPARE(t->text(u"Name"), name);
+    QCOMPARE(column(*t, u"Name"), names);
+    if (names.size() == 2) {
+        t->first();
+        QCOMPARE(t->text(u"Tip"), u"Ду15"_s);
+        QCOMPARE(t->text(u"MassaEd"), u"1,5"_s);
+    }
 }
 
 void TstImport::csvIntoImportTable()
@@ -372,7 +473,7 @@ void TstImport::vedazNumbering()
     if (current > 0)
         t->setRecNo(current);
     const QByteArray file = exchangeFile({sample(1), sample(2), sample(3)});
-    QCOMPARE(ImportCommands::appendToVedaz(*t, ExchangeFile::lines(file, u',')), 3);
+    QCOMPARE(ImportCommands::appendToVedaz(*t, ExchangeFile::lines(file, u"list.obm"_s, u',')), 3);
     QCOMPARE(t->recordCount(), lines + 3);
     QList<int> got;
     for (int row = lines; row < lines + 3; ++row)

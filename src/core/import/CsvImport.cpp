@@ -3,6 +3,8 @@
 #include "ImportText.h"
 #include "data/Cp1251.h"
 
+#include <QStringDecoder>
+
 namespace {
 
 constexpr int MassField = 6;
@@ -11,6 +13,14 @@ QString decodeFile(QByteArrayView bytes)
 {
     if (bytes.startsWith("\xEF\xBB\xBF"))
         return QString::fromUtf8(bytes.sliced(3));
+    if (bytes.startsWith("\xFF\xFE"))
+        return QStringDecoder(QStringConverter::Utf16LE).decode(bytes.sliced(2));
+    if (bytes.startsWith("\xFE\xFF"))
+        return QStringDecoder(QStringConverter::Utf16BE).decode(bytes.sliced(2));
+    // Cyrillic words in 1251 are runs of bytes from 0xC0 up, which valid
+    // UTF-8 never holds; plain ASCII reads the same either way.
+    if (bytes.isValidUtf8())
+        return QString::fromUtf8(bytes);
     return Cp1251::decode(bytes);
 }
 

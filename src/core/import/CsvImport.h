@@ -6,8 +6,9 @@
 #include <QList>
 
 // CSV files for the import table: one line per text line, each field ended
-// by ";" (no quoting), the first eight fields used. A file that starts with
-// the UTF-8 byte-order mark is UTF-8, any other code page 1251.
+// by ";" (no quoting), the first eight fields used. A file is UTF-8 when it
+// starts with the UTF-8 byte-order mark or is valid UTF-8, UTF-16 when it
+// starts with either UTF-16 byte-order mark, else code page 1251.
 namespace CsvImport {
 
 // An empty file still gives one empty line.

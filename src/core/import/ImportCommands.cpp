@@ -60,10 +60,11 @@ QByteArray readFile(const QString &path)
     return bytes;
 }
 
-QList<ImportLine> lines(Format format, QByteArrayView bytes)
+QList<ImportLine> readLines(Format format, const QString &path)
 {
+    const QByteArray bytes = readFile(path);
     const QChar point = ImportText::localeDecimalPoint();
-    return format == Format::Csv ? CsvImport::lines(bytes, point) : ExchangeFile::lines(bytes, point);
+    return format == Format::Csv ? CsvImport::lines(bytes, point) : ExchangeFile::lines(bytes, path, point);
 }
 
 int appendToVedaz(Table &CDSVedaz, const QList<ImportLine> &lines)

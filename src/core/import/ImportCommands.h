@@ -19,8 +19,9 @@ enum class Format { Exchange, Csv, Specification };
 Format formatForName(const QString &fileName);
 // The whole file; throws RanvekoError with the system's reason.
 QByteArray readFile(const QString &path);
-// The lines of an exchange or CSV file's bytes.
-QList<ImportLine> lines(Format format, QByteArrayView bytes);
+// The lines of an exchange or CSV file. Throws RanvekoError naming the file
+// when it cannot be read or is no exchange file.
+QList<ImportLine> readLines(Format format, const QString &path);
 
 // The main window's import: the lines appended to the end of the
 // specification, numbered on from the current line's ordinal plus one.

@@ -189,8 +189,7 @@ void TImpFrm::readExchange()
         return;
     // open before the read, so a file that fails still brings the old lines back
     m_dm.CDSImp->open();
-    const QByteArray bytes = ImportCommands::readFile(path);
-    ImportCommands::appendToImp(*m_dm.CDSImp, ImportCommands::lines(ImportCommands::Format::Exchange, bytes));
+    ImportCommands::appendToImp(*m_dm.CDSImp, ImportCommands::readLines(ImportCommands::Format::Exchange, path));
 }
 
 void TImpFrm::readCsv()
@@ -200,8 +199,7 @@ void TImpFrm::readCsv()
         return;
     // open before the read, so a file that fails still brings the old lines back
     m_dm.CDSImp->open();
-    const QByteArray bytes = ImportCommands::readFile(path);
-    ImportCommands::appendToImp(*m_dm.CDSImp, ImportCommands::lines(ImportCommands::Format::Csv, bytes));
+    ImportCommands::appendToImp(*m_dm.CDSImp, ImportCommands::readLines(ImportCommands::Format::Csv, path));
 }
 
 // What is typed is posted first; the table keeps its lines in memory.

@@ -40,8 +40,7 @@ void importIntoSpecification(QWidget *parent, Prompter &prompter, Table &CDSVeda
     const QString path = prompter.openFileName(parent, exchange(u"Открыть Файл спецификации..."_s, QString()));
     if (path.isEmpty())
         return;
-    const QByteArray bytes = ImportCommands::readFile(path);
-    ImportCommands::appendToVedaz(CDSVedaz, ImportCommands::lines(ImportCommands::Format::Exchange, bytes));
+    ImportCommands::appendToVedaz(CDSVedaz, ImportCommands::readLines(ImportCommands::Format::Exchange, path));
 }
 
 } // namespace ImportDialogs
