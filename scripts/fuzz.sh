@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Builds every libFuzzer target (tests/fuzz/fuzz_*.cpp) with clang, ASan and
-# UBSan into build-fuzz/ and runs each in turn for SECONDS (default 60).
+# UBSan into build-fuzz/ (or $RANVEKO_FUZZ_BUILD) and runs each in turn for
+# SECONDS (default 60); names after SECONDS (exchange, csv_import…) build and
+# run only those targets.
 # Seeds come from tests/data/fuzz/<name>/; the corpus grows in
 # build-fuzz/corpus/<name>/; a crash is copied into tests/data/fuzz/<name>/
 # as a new fixture and the script fails.
@@ -8,7 +10,9 @@ set -euo pipefail
 shopt -s nullglob
 here=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}
-build="$here/build-fuzz"
+shift || true
+only=("$@")
+build=${RANVEKO_FUZZ_BUILD:-$here/build-fuzz}
 
 packages=(clang libclang-rt-14-dev)
 missing=()
@@ -27,12 +31,15 @@ fi
 
 cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
   -DRANVEKO_FUZZ=ON >/dev/null
-cmake --build "$build" -j"$(nproc)"
+targets=()
+for short in "${only[@]}"; do targets+=(--target "fuzz_$short"); done
+cmake --build "$build" -j"$(nproc)" "${targets[@]}"
 
 status=0
 for src in "$here"/tests/fuzz/fuzz_*.cpp; do
   name=$(basename "$src" .cpp)
   short=${name#fuzz_}
+  if [ ${#only[@]} -gt 0 ] && [[ ! " ${only[*]} " == *" $short "* ]]; then continue; fi
   seeds="$here/tests/data/fuzz/$short"
   corpus="$build/corpus/$short"
   artifacts="$build/artifacts/$short/"

@@ -95,6 +95,8 @@ private Q_SLOTS:
     void readFileError();
     void controlTextsReadBack_data();
     void controlTextsReadBack();
+    void fuzzSeedsRead_data();
+    void fuzzSeedsRead();
 };
 
 void TstImport::recordBoundaries_data()
@@ -632,6 +634,46 @@ void TstImport::controlTextsReadBack()
     back->open();
     QCOMPARE(back->recordCount(), 1);
     QCOMPARE(back->text(u"Name"), t->text(u"Name"));
+}
+
+void TstImport::fuzzSeedsRead_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QString>("refusal"); // after the file's name
+    const QStringList csv{u"Клапан обратный д.160"_s, u"Решётка 200х200"_s};
+    QTest::newRow("exchange file") << u"exchange/two_records.obm"_s
+                                   << QStringList{u"Клапан обратный д.160"_s, u"Радиатор стальной 500х1000"_s}
+                                   << QString();
+    QTest::newRow("exchange file, a name too long")
+        << u"exchange/length_over_capacity.obm"_s << QStringList()
+        << u"не является файлом обмена или повреждён: в записи 2 длина текста поля «Наименование и техническая "
+           "характеристика» (101) больше вместимости поля (100)."_s;
+    QTest::newRow("CSV in 1251") << u"csv_import/two_lines.csv"_s << csv << QString();
+    QTest::newRow("CSV in UTF-8 with BOM") << u"csv_import/utf8_bom.csv"_s << QStringList{u"Труба"_s} << QString();
+    QTest::newRow("CSV in UTF-8 without BOM") << u"csv_import/utf8_no_bom.csv"_s << csv << QString();
+    QTest::newRow("CSV in UTF-16 LE") << u"csv_import/utf16le_bom.csv"_s << csv << QString();
+    QTest::newRow("CSV in UTF-16 BE") << u"csv_import/utf16be_bom.csv"_s << csv << QString();
+}
+
+// The fuzz targets' seeds are files as users have them: each reads as its
+// name says.
+void TstImport::fuzzSeedsRead()
+{
+    QFETCH(QString, file);
+    QFETCH(QStringList, names);
+    QFETCH(QString, refusal);
+    const QString path = QStringLiteral(RANVEKO_TEST_DATA "/fuzz/") + file;
+    const auto format = ImportCommands::formatForName(path);
+    if (!refusal.isEmpty()) {
+        EXPECT_ERROR([&] { ImportCommands::readLines(format, path); },
+                     u"Файл \"%1\" "_s.arg(path) + refusal);
+        return;
+    }
+    QStringList got;
+    for (const ImportLine &l : ImportCommands::readLines(format, path))
+        got << l.values[0];
+    QCOMPARE(got, names);
 }
 
 QTEST_GUILESS_MAIN(TstImport)
