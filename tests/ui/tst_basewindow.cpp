@@ -333,7 +333,9 @@ void TstBaseWindow::transferReachesTheMainGrid()
         QVERIFY(m->setData(m->index(r, 0), Qt::Checked, Qt::CheckStateRole));
     const QStringList names{m->index(1, 2).data().toString(), m->index(4, 2).data().toString(),
                             m->index(5, 2).data().toString()};
+    m_prompter->answers.enqueue(Prompter::Answer::Ok);
     b->action(u"actTransfer"_s)->trigger();
+    QCOMPARE(m_prompter->shown.constLast().text, u"Перенести отмеченные записи в спецификацию: 3?"_s);
 
     QCOMPARE(doc->recordCount(), 6);
     QCOMPARE(doc->valueAt(1, 1).toString(), u"b typed"_s);

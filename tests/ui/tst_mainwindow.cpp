@@ -1,4 +1,5 @@
 #include "AppFixture.h"
+#include "Typing.h"
 #include "app/Startup.h"
 #include "app/unVedaz.h"
 #include "data/Schemas.h"
@@ -56,7 +57,8 @@ private Q_SLOTS:
     void newAsksBeforeLosingUnboundLines();
     void saveAsAndReopen();
     void quickSaveWritesTheCopy();
-    void failedOpenLeavesTableClosed();
+    void failedOpenKeepsTheDocument_data();
+    void failedOpenKeepsTheDocument();
     void failedWriteIsReported();
     void statusLineFollowsTheTable();
     void sheetColours();
@@ -354,31 +356,52 @@ void TstMainWindow::quickSaveWritesTheCopy()
     QCOMPARE(doc->changeCount(), 0);
 }
 
-void TstMainWindow::failedOpenLeavesTableClosed()
+void TstMainWindow::failedOpenKeepsTheDocument_data()
 {
+    QTest::addColumn<QByteArray>("bytes"); // empty: no such file
+    QTest::newRow("garbage") << QByteArray("not a packet");
+    QTest::newRow("an exchange file") << QByteArray(432, '\x01');
+    QFile base(QStringLiteral(RANVEKO_INSTALL_DATA "/ranveko_vedaz_baza.xml"));
+    QVERIFY(base.open(QIODevice::ReadOnly));
+    QTest::newRow("the product base") << base.readAll();
+    QTest::newRow("missing") << QByteArray();
+}
+
+// A file that is no readable specification is read and refused before the
+// document is left: the window goes on with the document as it was.
+void TstMainWindow::failedOpenKeepsTheDocument()
+{
+    QFETCH(QByteArray, bytes);
     start();
-    const QString bad = m_dir->filePath(u"bad.sxml"_s);
-    QFile f(bad);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write("not a packet");
-    f.close();
+    const QString path = m_dir->filePath(u"spec.sxml"_s);
+    m_prompter->fileNames.enqueue(path);
+    w->saveAs();
+    addLines({u"a"_s, u"b"_s});
+    const QString title = w->windowTitle();
+    const QString bad = m_dir->filePath(u"bad file.sxml"_s);
+    if (!bytes.isEmpty()) {
+        QFile f(bad);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
     m_prompter->fileNames.enqueue(bad);
     w->openDocument();
-    QVERIFY(m_prompter->errors().last().startsWith(u"File \""_s));
-    QVERIFY(!doc->isActive());
-    QCOMPARE(w->grid()->model()->rowCount(), 0);
-    try {
-        doc->append();
-        QFAIL("appended to a closed table");
-    } catch (const RanvekoError &e) {
-        QCOMPARE(e.message(), u"Cannot perform this operation on a closed dataset"_s);
-    }
-    m_prompter->fileNames.enqueue(m_dir->filePath(u"missing.sxml"_s));
-    w->openDocument();
-    QCOMPARE(m_prompter->errors().last(), u"Missing data provider or data packet"_s);
-    w->newDocument();
+    QCOMPARE(m_prompter->errors().size(), 1);
+    QVERIFY2(m_prompter->errors().constLast().contains(QDir::toNativeSeparators(bad)),
+             qPrintable(m_prompter->errors().constLast()));
     QVERIFY(doc->isActive());
-    QVERIFY(w->close()); // nothing to ask about
+    QCOMPARE(doc->fileName(), path);
+    QCOMPARE(doc->recordCount(), 2);
+    QCOMPARE(doc->changeCount(), 2);
+    QCOMPARE(w->windowTitle(), title);
+    QCOMPARE(w->statusText(1), u"Всего записей:2"_s);
+    addLines({u"c"_s}); // typing still works, and so does saving
+    m_prompter->fileNames.enqueue(path);
+    w->saveAs();
+    QCOMPARE(m_prompter->errors().size(), 1);
+    QCOMPARE(doc->changeCount(), 0);
+    if (!bytes.isEmpty())
+        QCOMPARE(QFileInfo(bad).size(), bytes.size());
 }
 
 void TstMainWindow::failedWriteIsReported()
@@ -589,27 +612,6 @@ void TstMainWindow::exportWritesAndOpensTheDrawing()
     w->action(u"a4AlAct"_s)->trigger();
     QVERIFY(m_prompter->errors().last().startsWith(u"Cannot create file"_s));
     QCOMPARE(m_desktop.opened.size(), 2);
-}
-
-// Key presses of any text, Cyrillic too, to whatever has the focus.
-static void type(const QString &text)
-{
-    for (QChar c : text) {
-        QWidget *target = QApplication::focusWidget();
-        const auto key = Qt::Key(c.toUpper().unicode());
-        QTest::sendKeyEvent(QTest::Press, target, key, QString(c), Qt::NoModifier);
-        QTest::sendKeyEvent(QTest::Release, QApplication::focusWidget(), key, QString(c), Qt::NoModifier);
-    }
-}
-
-// Opens the cell's editor by typing into it, as a user does, and leaves it open.
-static QWidget *typeIntoCell(DataGrid *g, int row, int column, const QString &text)
-{
-    g->setFocus();
-    g->setCurrentIndex(g->model()->index(row, column));
-    type(text);
-    QWidget *editor = QApplication::focusWidget();
-    return editor && editor != g ? editor : nullptr;
 }
 
 void TstMainWindow::typedTextReachesEveryCommand_data()

@@ -1,15 +1,18 @@
 #include "AppFixture.h"
+#include "Typing.h"
 #include "base/Un_Base.h"
 #include "data/TableFile.h"
 #include "templates/TBlockFrm.h"
 #include "templates/TShabl.h"
 #include "templates/TemplateStore.h"
+#include "widgets/AddedLines.h"
 #include "widgets/DataGrid.h"
 #include "widgets/Ribbon.h"
 #include "widgets/TableModel.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 
@@ -35,6 +38,15 @@ private Q_SLOTS:
     void exportIntoTheShownBase();
     void ownerClosingWithAFullBlock_data();
     void ownerClosingWithAFullBlock();
+    void lineTypedForATemplateWithoutNumber();
+    void typedTextSurvivesTheOtherWindow_data();
+    void typedTextSurvivesTheOtherWindow();
+    void linesFollowATypedTemplateNumber();
+    void programEndAsksEveryWindowFirst_data();
+    void programEndAsksEveryWindowFirst();
+    void exportChoosesItsTarget_data();
+    void exportChoosesItsTarget();
+    void transferSaysWhatItAdded();
 
 private:
     template<typename W> W *newest(QWidget *owner, const QString &action);
@@ -98,7 +110,8 @@ void TstTemplateWindows::templatesLayout()
     start();
     TShabl *t = newest<TShabl>(w, u"actTemplates"_s);
     QVERIFY(t && t->isVisible());
-    QVERIFY(t->windowFlags() & Qt::WindowStaysOnTopHint);
+    // not above the main window's own dialogs
+    QVERIFY(!(t->windowFlags() & Qt::WindowStaysOnTopHint));
     QCOMPARE(t->windowTitle(), u"Шаблоны"_s);
     QCOMPARE(t->ribbon()->tabTitle(0), u"База"_s);
     QVERIFY(t->linkBox()->isChecked());
@@ -242,7 +255,7 @@ void TstTemplateWindows::blockLayout()
     addLines({u"a"_s});
     TBlockFrm *b = newest<TBlockFrm>(w, u"actBlocks"_s);
     QVERIFY(b && b->isVisible());
-    QVERIFY(b->windowFlags() & Qt::WindowStaysOnTopHint);
+    QVERIFY(!(b->windowFlags() & Qt::WindowStaysOnTopHint));
     QCOMPARE(b->grid()->widthsKey(), u"GridBlock"_s);
     QCOMPARE(b->grid()->model()->columnCount(), 10);
     QCOMPARE(b->grid()->model()->headerData(0, Qt::Horizontal).toString(), QString());
@@ -328,6 +341,7 @@ void TstTemplateWindows::exportIntoTheShownBase()
     block().edit();
     block().setValue(u"Kategoria", u"Арматура"_s);
     block().post();
+    m_prompter->answers.enqueue(Prompter::Answer::Yes);
     blk->action(u"actExport"_s)->trigger();
     QCOMPARE(b.recordCount(), before + 1);
     QCOMPARE(b.text(u"Name"), u"s1"_s);
@@ -372,6 +386,197 @@ void TstTemplateWindows::ownerClosingWithAFullBlock()
     QVERIFY(owner->close());
     QCOMPARE(warnings(), 2);
     QVERIFY(block().isEmpty());
+}
+
+// A new template has no number yet: a line typed for it is posted once,
+// without the numbering announcing the line to itself without end.
+void TstTemplateWindows::lineTypedForATemplateWithoutNumber()
+{
+    ownFiles();
+    start();
+    TShabl *t = newest<TShabl>(w, u"actTemplates"_s);
+    QVERIFY(activate(t));
+    Table &list = *m_app->dm().CDMainShab;
+    Table &lines = *m_app->dm().CDShab;
+    const int linesBefore = lines.recordCount();
+    DataGrid *l = t->listGrid();
+    QTest::mouseClick(l->viewport(), Qt::LeftButton, {}, l->visualRect(l->model()->index(0, 1)).center());
+    list.last();
+    l->setFocus();
+    QTest::keyClick(l, Qt::Key_Down); // a new template, its number empty
+    QCOMPARE(list.state(), Table::State::Insert);
+    QVERIFY(lines.isEmpty());
+    QTest::mouseClick(t->linesGrid()->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+    t->linesGrid()->setFocus();
+    type(u"x"_s);
+    QWidget *editor = QApplication::focusWidget();
+    QVERIFY(editor && editor != t->linesGrid());
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTRY_COMPARE(lines.text(u"Name"), u"x"_s);
+    QCOMPARE(lines.text(u"Otm"), QString());
+    t->linkBox()->setChecked(false);
+    QCOMPARE(lines.recordCount(), linesBefore + 1);
+    QVERIFY(names(lines).contains(u"x"_s));
+    QVERIFY(m_prompter->errors().isEmpty());
+}
+
+void TstTemplateWindows::typedTextSurvivesTheOtherWindow_data()
+{
+    QTest::addColumn<bool>("transfer");
+    QTest::newRow("click in the other window") << false;
+    QTest::newRow("the other window's Перенос") << true;
+}
+
+// Text typed in window B and not yet confirmed is posted before window A
+// does anything to the shared tables.
+void TstTemplateWindows::typedTextSurvivesTheOtherWindow()
+{
+    QFETCH(bool, transfer);
+    ownFiles();
+    start();
+    TShabl *a = newest<TShabl>(w, u"actTemplates"_s);
+    TShabl *b = newest<TShabl>(w, u"actTemplates"_s);
+    Table &lines = *m_app->dm().CDShab;
+    QVERIFY(!lines.isEmpty());
+    QVERIFY(activate(b));
+    QWidget *editor = typeIntoCell(b->linesGrid(), 0, 0, u"НабраноВB"_s);
+    QVERIFY(editor);
+    a->linkBox()->setChecked(false); // A shows other lines than B
+    QVERIFY(activate(a));
+    if (transfer) {
+        a->action(u"actTransfer"_s)->trigger();
+        QVERIFY(names(*doc).contains(u"НабраноВB"_s));
+    } else {
+        QTest::mouseClick(a->linesGrid()->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+    }
+    QVERIFY(names(lines).contains(u"НабраноВB"_s));
+    QCOMPARE(lines.state(), Table::State::Browse);
+    QVERIFY(m_prompter->errors().isEmpty());
+}
+
+// "Добавить" after a number typed for a new template makes a line of that
+// template, in sight, and "Перенос" carries it.
+void TstTemplateWindows::linesFollowATypedTemplateNumber()
+{
+    ownFiles();
+    start();
+    TShabl *t = newest<TShabl>(w, u"actTemplates"_s);
+    Table &list = *m_app->dm().CDMainShab;
+    Table &lines = *m_app->dm().CDShab;
+    QTest::mouseClick(t->listGrid()->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+    t->action(u"actAdd"_s)->trigger();
+    QVERIFY(lines.isEmpty());
+    list.edit();
+    list.setValue(u"Otm", u"77"_s); // as the grid does while the number is typed
+    QTest::mouseClick(t->linesGrid()->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+    t->action(u"actAdd"_s)->trigger();
+    QCOMPARE(lines.recordCount(), 1);
+    QCOMPARE(lines.text(u"Otm"), u"77"_s);
+    lines.edit();
+    lines.setValue(u"Name", u"Строка 77"_s);
+    lines.post();
+    t->action(u"actTransfer"_s)->trigger();
+    QCOMPARE(names(*doc), QStringList{u"Строка 77"_s});
+}
+
+void TstTemplateWindows::programEndAsksEveryWindowFirst_data()
+{
+    QTest::addColumn<int>("documentAnswer");
+    QTest::addColumn<bool>("ends");
+    QTest::newRow("Cancel at the document keeps the block") << int(Prompter::Answer::Cancel) << false;
+    QTest::newRow("No at the document empties the block") << int(Prompter::Answer::No) << true;
+}
+
+// The block's question comes first, but its lines go only when the program
+// really ends.
+void TstTemplateWindows::programEndAsksEveryWindowFirst()
+{
+    QFETCH(int, documentAnswer);
+    QFETCH(bool, ends);
+    ownFiles();
+    start();
+    addLines({u"a"_s, u"b"_s, u"c"_s});
+    doc->setRecNo(3);
+    QVERIFY(newest<TBlockFrm>(w, u"actBlocks"_s));
+    QCOMPARE(block().recordCount(), 3);
+    addLines({u"d"_s});
+    m_prompter->answers.enqueue(Prompter::Answer::Ok);
+    m_prompter->answers.enqueue(Prompter::Answer(documentAnswer));
+    QCOMPARE(w->close(), ends);
+    QCOMPARE(warnings(), 1);
+    QCOMPARE(block().recordCount(), ends ? 0 : 3);
+    // "Нет" gives up the document's unsaved lines too
+    QCOMPARE(names(*doc), ends ? QStringList() : QStringList{u"d"_s});
+    if (!ends) {
+        // asked again, as if for the first time
+        m_prompter->answers.enqueue(Prompter::Answer::Cancel);
+        QVERIFY(!w->close());
+        QCOMPARE(warnings(), 2);
+        QCOMPARE(block().recordCount(), 3);
+    }
+}
+
+void TstTemplateWindows::exportChoosesItsTarget_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("target"); // base, spec or none
+    QTest::newRow("Да: the base") << int(Prompter::Answer::Yes) << u"base"_s;
+    QTest::newRow("Нет: the specification") << int(Prompter::Answer::No) << u"spec"_s;
+    QTest::newRow("Cancel: nowhere") << int(Prompter::Answer::Cancel) << u"none"_s;
+}
+
+// A block cut from the base reaches the specification although a base
+// window is open, hidden or not.
+void TstTemplateWindows::exportChoosesItsTarget()
+{
+    QFETCH(int, answer);
+    QFETCH(QString, target);
+    ownFiles();
+    start();
+    auto *base = newest<TUn_BaseFrm>(w, u"actBase"_s);
+    QVERIFY(base);
+    Table &b = *m_app->dm().CDSBase;
+    b.setRecNo(1);
+    const QString first = b.text(u"Name");
+    const int inBase = b.recordCount();
+    TBlockFrm *blk = newest<TBlockFrm>(base, u"actBlocks"_s);
+    QVERIFY(blk);
+    QCOMPARE(block().recordCount(), inBase);
+    base->showMinimized();
+    m_prompter->answers.enqueue(Prompter::Answer(answer));
+    blk->action(u"actExport"_s)->trigger();
+    QCOMPARE(m_prompter->shown.constLast().kind, u"question"_s);
+    QCOMPARE(b.recordCount(), target == u"base" ? inBase : 0);
+    QCOMPARE(doc->recordCount(), target == u"spec" ? inBase : 0);
+    QCOMPARE(block().recordCount(), target == u"none" ? inBase : 0);
+    if (target == u"spec")
+        QCOMPARE(names(*doc).constFirst(), first);
+}
+
+// "Перенос" says how many lines it added, and lines a grouping would hide
+// come into sight.
+void TstTemplateWindows::transferSaysWhatItAdded()
+{
+    ownFiles();
+    start();
+    addLines({u"s1"_s, u"x2"_s});
+    Q_EMIT w->grid()->cellClicked(1, 1);
+    w->findChild<QLineEdit *>(u"FiltEdit"_s)->setText(u"x"_s);
+    w->action(u"actGroup"_s)->trigger();
+    QCOMPARE(doc->recordCount(), 1);
+    TShabl *t = newest<TShabl>(w, u"actTemplates"_s);
+    const int shown = m_app->dm().CDShab->recordCount();
+    QVERIFY(shown > 1);
+    t->action(u"actTransfer"_s)->trigger();
+    QVERIFY(!doc->isFiltered());
+    QCOMPARE(doc->recordCount(), 2 + shown);
+    QStringList said;
+    for (const QLabel *n : t->findChildren<QLabel *>()) {
+        if (n->inherits("Notification"))
+            said << n->text();
+    }
+    QCOMPARE(said.size(), 1);
+    QVERIFY2(said.constFirst().contains(AddedLines::text(shown)), qPrintable(said.constFirst()));
 }
 
 QTEST_MAIN(TstTemplateWindows)

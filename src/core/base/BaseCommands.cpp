@@ -96,6 +96,17 @@ int transfer(Table &CDSBase, Table &CDSVedaz)
     return appended;
 }
 
+int markedCount(const Table &CDSBase)
+{
+    if (!CDSBase.isActive())
+        return 0;
+    const int otm = CDSBase.field(u"Otm");
+    int n = 0;
+    for (int row = 0; row < CDSBase.recordCount(); ++row)
+        n += isMarked(CDSBase.valueAt(row, otm).toString()) ? 1 : 0;
+    return n;
+}
+
 void setMarks(Table &CDSBase, bool marked)
 {
     checkOpen(CDSBase);

@@ -20,6 +20,8 @@ int firstAppendedNumber(const Table &CDSVedaz);
 // specification; marks stay, the base ends on its last shown line. Returns
 // the number of lines appended. A closed base does nothing.
 int transfer(Table &CDSBase, Table &CDSVedaz);
+// The marked shown lines.
+int markedCount(const Table &CDSBase);
 // "Отметить Все" (true) and "Снять метку со всех" (false).
 void setMarks(Table &CDSBase, bool marked);
 // "Удалить": every marked shown line.

@@ -512,6 +512,13 @@ void Table::remove()
     Q_EMIT currentChanged();
 }
 
+void Table::postEdits()
+{
+    Q_EMIT editorsCommitRequested();
+    if (isActive())
+        checkBrowseMode();
+}
+
 void Table::checkBrowseMode()
 {
     if (m_state == State::Insert && !m_bufferModified)
@@ -594,8 +601,7 @@ void Table::cancelUpdates()
 void Table::setSortField(const QString &fieldName)
 {
     const int index = fieldName.isEmpty() ? -1 : field(fieldName);
-    if (isActive())
-        checkBrowseMode();
+    postEdits();
     m_sortField = fieldName;
     m_sortIndex = index;
     if (isActive())
@@ -608,8 +614,7 @@ void Table::setFilterText(const QString &text)
         std::optional<FilterExpression> parsed;
         if (!text.trimmed().isEmpty())
             parsed.emplace(text, m_fields);
-        if (isActive())
-            checkBrowseMode();
+        postEdits();
         m_filter = std::move(parsed);
         m_filterText = text;
         if (isActive())
@@ -626,8 +631,7 @@ void Table::setFiltered(bool filtered)
     std::optional<FilterExpression> parsed;
     if (filtered && !m_filterText.trimmed().isEmpty())
         parsed.emplace(m_filterText, m_fields);
-    if (isActive())
-        checkBrowseMode();
+    postEdits();
     m_filter = std::move(parsed);
     m_filtered = filtered;
     if (isActive())

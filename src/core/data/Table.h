@@ -66,6 +66,10 @@ public:
     void cancel();
     void remove(); // delete the current line
     void checkBrowseMode(); // post a started edit, drop an untouched insert
+    // What any view of this table is still typing reaches the line, which is
+    // then posted: every window's text counts before a command, whichever
+    // window runs it.
+    void postEdits();
     bool isModified() const { return m_bufferModified; }
 
     // Change log.
@@ -104,6 +108,8 @@ Q_SIGNALS:
     void currentChanged();
     void stateChanged();
     void activeChanged(bool active);
+    // Views with an open cell editor hand its text to the line now.
+    void editorsCommitRequested();
 
 private:
     struct ViewSort;

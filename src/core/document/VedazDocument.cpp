@@ -1,9 +1,13 @@
 #include "VedazDocument.h"
 
+#include "common/Error.h"
 #include "data/Table.h"
+#include "data/TableFile.h"
 #include "shell/Folders.h"
 #include "shell/Registry.h"
 #include "shell/SettingsStore.h"
+
+#include <QDir>
 
 using namespace Qt::StringLiterals;
 
@@ -69,9 +73,24 @@ void VedazDocument::newDocument()
 
 void VedazDocument::open(const QString &path, const QString &startFolder)
 {
+    // The file is read and fitted to the document's fields before the
+    // current document is left: a file that is no specification leaves it
+    // open as it was.
+    Table read(u"CDSVedazRead"_s);
+    read.setFields(m_table.fields());
+    try {
+        read.loadPacket(TableFile::read(path));
+    } catch (const RanvekoError &e) {
+        if (e.message().contains(QDir::toNativeSeparators(path)))
+            throw;
+        throw RanvekoError(u"Файл \"%1\" не является файлом спецификации: %2"_s.arg(QDir::toNativeSeparators(path),
+                                                                                  e.message()));
+    }
     leave();
-    m_table.setFileName(path);
+    m_table.setFileName(QString());
+    m_table.loadPacket(read.packet(true));
     m_table.open();
+    m_table.setFileName(path);
     path_vedaz = startFolder;
     FilName = path;
 }

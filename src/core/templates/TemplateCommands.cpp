@@ -26,12 +26,16 @@ void applyLink(const Table &CDMainShab, Table &CDShab, bool link)
 {
     if (!CDShab.isActive())
         return;
-    CDShab.checkBrowseMode();
+    CDShab.postEdits();
     if (CDShab.sortField() != u"Otm")
         CDShab.setSortField(u"Otm"_s);
     if (link) {
         QString n = currentNumber(CDMainShab);
-        CDShab.setFilterText(u"Otm = '"_s + n.replace(u'\'', u"''"_s) + u'\'');
+        const QString filter = u"Otm = '"_s + n.replace(u'\'', u"''"_s) + u'\'';
+        // the same lines again would only reset the views under their editors
+        if (CDShab.isFiltered() && CDShab.filterText() == filter)
+            return;
+        CDShab.setFilterText(filter);
     }
     CDShab.setFiltered(link);
 }
@@ -50,7 +54,10 @@ void insertLine(Table &CDShab)
 
 void numberTypedLine(const Table &CDMainShab, Table &CDShab, bool link)
 {
-    if (link && CDShab.state() == Table::State::Insert && CDShab.isModified() && CDShab.text(u"Otm").isEmpty())
+    // a template without a number gives none, and setting none would
+    // announce the line again to whoever called this
+    if (link && CDShab.state() == Table::State::Insert && CDShab.isModified() && CDShab.text(u"Otm").isEmpty()
+        && !currentNumber(CDMainShab).isEmpty())
         number(CDMainShab, CDShab, link);
 }
 

@@ -7,6 +7,7 @@
 #include "shell/Registry.h"
 #include "shell/SettingsStore.h"
 #include "shell/Styles.h"
+#include "widgets/CloseGuard.h"
 #include "widgets/ColorSelector.h"
 #include "widgets/DataGrid.h"
 #include "widgets/Notification.h"
@@ -306,34 +307,37 @@ void TVedazFr::quickSave()
         Notification::show(this, Notification::savedHtml(), 3000);
 }
 
-// Every question is asked while every window is still there: first the
-// profile windows', then the document's. Cancel anywhere keeps the program
-// as it was.
+// Every question of every window is asked while every window is still
+// there: the other windows' first, then the document's. Only when none was
+// answered Cancel does any window give up what its answer gave up.
 void TVedazFr::closeEvent(QCloseEvent *event)
 {
     if (!commitPending()) {
         event->ignore();
         return;
     }
-    for (TProfFrm *p : findChildren<TProfFrm *>()) {
-        if (p->isVisible() && !p->close()) {
+    const QList<CloseGuard *> guards = CloseGuard::below(*this);
+    for (CloseGuard *g : guards) {
+        if (!g->askToClose()) {
             event->ignore();
             return;
         }
     }
-    if (!m_doc.hasUnsavedChanges()) {
-        event->accept();
-        Q_EMIT closing();
+    bool discard = false;
+    // a cancelled save dialog keeps the window and the lines
+    if (m_doc.hasUnsavedChanges()
+        && !m_prompter.askBeforeLosing(this, u"Закрытие базы..."_s, m_doc.closeQuestionText(),
+                                       [this] { return closeQuestionSave(); }, [&discard] { discard = true; })) {
+        event->ignore();
         return;
     }
-    // a cancelled save dialog keeps the window and the lines
-    const bool close = m_prompter.askBeforeLosing(
-        this, u"Закрытие базы..."_s, m_doc.closeQuestionText(), [this] { return closeQuestionSave(); },
-        [this] { m_doc.discardChanges(); });
-    if (close) {
-        event->accept();
-        Q_EMIT closing();
-    } else {
-        event->ignore();
+    for (CloseGuard *g : guards) {
+        g->closeAgreed();
+        if (auto *window = dynamic_cast<QWidget *>(g))
+            window->close();
     }
+    if (discard)
+        m_doc.discardChanges();
+    event->accept();
+    Q_EMIT closing();
 }

@@ -35,11 +35,17 @@ void TUn_BaseFrm::buildRibbon()
         {u"actShowSearch", u"Показать", u"Показать панель быстрого поиска", nullptr,
          QStyle::SP_FileDialogDetailedView, WindowItem::Small, [this] { m_quickSearch->open(); }, WindowItem::Keep},
         {u"actAdd", u"Добавить", u"Добавить", u"запись в конец базы", QStyle::SP_FileIcon, WindowItem::Large,
-         [&t] { BaseCommands::add(t); }},
+         [this, &t] {
+             BaseCommands::add(t);
+             DBGrid2->focusFirstTextCell();
+         }},
         {u"actInsert", u"Вставить", u"Вставить", u"Вставить запись в указанную позицию",
-         QStyle::SP_FileDialogNewFolder, WindowItem::Large, [&t] { BaseCommands::insert(t); }},
+         QStyle::SP_FileDialogNewFolder, WindowItem::Large, [this, &t] {
+             BaseCommands::insert(t);
+             DBGrid2->focusFirstTextCell();
+         }},
         {u"actDelete", u"Удалить", u"Удалить", u"отмеченные записи", QStyle::SP_TrashIcon, WindowItem::Large,
-         [&t] { BaseCommands::deleteMarked(t); }},
+         [this] { deleteMarked(); }},
     });
 
     RibbonGroup *g = m_ribbon->addGroup(tab, u"Блоки"_s);

@@ -7,6 +7,7 @@
 #include "data/unDm.h"
 #include "document/Grouping.h"
 #include "shell/Folders.h"
+#include "widgets/AddedLines.h"
 #include "widgets/DataGrid.h"
 #include "widgets/FindDialog.h"
 #include "widgets/Notification.h"
@@ -20,6 +21,7 @@
 #include <QCloseEvent>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QLocale>
 #include <QStatusBar>
 #include <QVBoxLayout>
 
@@ -113,6 +115,7 @@ void TUn_BaseFrm::buildStatusBar()
 {
     statusBar()->setObjectName(u"StatusBarBase"_s);
     m_status = new StatusLine(statusBar());
+    m_status->countMarks([this] { return BaseCommands::markedCount(*m_dm.CDSBase); });
 }
 
 QString TUn_BaseFrm::statusText(int panel) const
@@ -153,7 +156,26 @@ void TUn_BaseFrm::transfer()
     // the line typed in the specification goes before the transferred ones
     if (m_main && !m_main->commitPending())
         return;
-    BaseCommands::transfer(*m_dm.CDSBase, *m_dm.CDSVedaz);
+    if (!confirmMarked(u"Перенести отмеченные записи в спецификацию: %1?"_s))
+        return;
+    const int shownBefore = m_dm.CDSVedaz->recordCount();
+    const int added = BaseCommands::transfer(*m_dm.CDSBase, *m_dm.CDSVedaz);
+    AddedLines::report(this, *m_dm.CDSVedaz, added, shownBefore, true);
+}
+
+void TUn_BaseFrm::deleteMarked()
+{
+    if (confirmMarked(u"Удалить отмеченные записи: %1?"_s))
+        BaseCommands::deleteMarked(*m_dm.CDSBase);
+}
+
+// Marks outlive the session in the base file: a command over more than one
+// marked line says how many before it acts.
+bool TUn_BaseFrm::confirmMarked(const QString &question)
+{
+    const int marked = BaseCommands::markedCount(*m_dm.CDSBase);
+    return marked <= 1 || m_prompter.warning(this, question.arg(QLocale(QLocale::Russian).toString(marked)))
+                              == Prompter::Answer::Ok;
 }
 
 void TUn_BaseFrm::quickSave()

@@ -40,6 +40,8 @@ public:
     bool commitPending();
 
     void transfer();
+    // "Удалить": the marked shown lines, after the count is confirmed.
+    void deleteMarked();
     void quickSave();
     void saveAs();
 
@@ -55,6 +57,7 @@ private:
     void buildApplicationMenu();
     void buildStatusBar();
     void refreshStatus();
+    bool confirmMarked(const QString &question);
     void chooseGroupingColumn(int row, int column);
     void applyGrouping();
     void showFind();

@@ -78,7 +78,10 @@ void TUn_KategFrm::buildRibbon()
     const int tab = m_ribbon->addTab(u"Файл"_s);
     m_items.addTo(m_ribbon->addGroup(tab, u"Буфер"_s), {
         {u"actKatPaste", nullptr, u"Вставить", u"из буфера", QStyle::SP_DialogApplyButton, WindowItem::Large,
-         [this, &t] { Categories::paste(t, Namekat); }},
+         [this, &t] {
+             Categories::paste(t, Namekat);
+             m_grid->focusFirstTextCell();
+         }},
         {u"actKatCut", nullptr, u"Вырезать", u"запись", QStyle::SP_DialogDiscardButton, WindowItem::Small,
          [this, &t] { Categories::cut(t, Namekat); }},
         {u"actKatCopy", nullptr, u"Копировать", u"запись", QStyle::SP_FileDialogContentsView, WindowItem::Small,
@@ -86,9 +89,15 @@ void TUn_KategFrm::buildRibbon()
     });
     m_items.addTo(m_ribbon->addGroup(tab, u"Навигация"_s), {
         {u"actKatAdd", u"Добавить", nullptr, nullptr, QStyle::SP_FileIcon, WindowItem::Large,
-         [&t] { Categories::add(t); }},
+         [this, &t] {
+             Categories::add(t);
+             m_grid->focusFirstTextCell();
+         }},
         {u"actKatInsert", u"Вставить", nullptr, nullptr, QStyle::SP_FileDialogNewFolder, WindowItem::Large,
-         [&t] { Categories::insert(t); }},
+         [this, &t] {
+             Categories::insert(t);
+             m_grid->focusFirstTextCell();
+         }},
         {u"actKatDelete", u"Удалить", nullptr, nullptr, QStyle::SP_TrashIcon, WindowItem::Large,
          [&t] { Categories::remove(t); }},
         {u"actKatShowSearch", u"Показать", u"Показать панель быстрого поиска", nullptr,

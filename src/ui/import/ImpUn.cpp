@@ -2,9 +2,11 @@
 
 #include "ImportDialogs.h"
 #include "data/unDm.h"
+#include "base/BaseCommands.h"
 #include "import/ImportCommands.h"
 #include "shell/Registry.h"
 #include "shell/SettingsStore.h"
+#include "widgets/AddedLines.h"
 #include "widgets/DataGrid.h"
 #include "widgets/Prompter.h"
 #include "widgets/Ribbon.h"
@@ -79,6 +81,7 @@ TImpFrm::TImpFrm(TDM &dm, SettingsStore &store, Prompter &prompter, QWidget *par
     connect(DBGrid1, &DataGrid::cellClicked, this, &TImpFrm::refreshStatus);
     for (auto signal : {&Table::currentChanged, &Table::reset, &Table::stateChanged})
         connect(dm.CDSImp, signal, this, &TImpFrm::refreshStatus);
+    connect(dm.CDSImp, &Table::rowChanged, this, &TImpFrm::refreshStatus);
     m_prompter.run(this, [this] { DBGrid1->restoreWidths(m_store); });
 }
 
@@ -134,6 +137,7 @@ void TImpFrm::buildToolbar()
 void TImpFrm::buildStatusBar(QStatusBar *bar)
 {
     m_status = new StatusLine(bar);
+    m_status->countMarks([this] { return BaseCommands::markedCount(*m_dm.CDSImp); });
     bar->findChild<QLabel *>(u"StatusPanel0"_s)->setToolTip(u"Номер выделенной записи"_s);
     bar->findChild<QLabel *>(u"StatusPanel1"_s)->setToolTip(u"Общее количество записей"_s);
 }
@@ -172,7 +176,9 @@ QString TImpFrm::startFolder() const
 
 void TImpFrm::importMarked()
 {
-    ImportCommands::importMarked(*m_dm.CDSImp, *m_dm.CDSBase);
+    const int shownBefore = m_dm.CDSBase->recordCount();
+    const int added = ImportCommands::importMarked(*m_dm.CDSImp, *m_dm.CDSBase);
+    AddedLines::report(this, *m_dm.CDSBase, added, shownBefore, true);
 }
 
 void TImpFrm::readSpecification()

@@ -24,6 +24,8 @@
 
 #include <algorithm>
 
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -214,29 +216,44 @@ void TProfFrm::remove()
     m_prompter.run(this, [this] { ProfileCommands::remove(m_table); });
 }
 
-void TProfFrm::closeEvent(QCloseEvent *event)
+bool TProfFrm::askToClose()
 {
+    m_discard = false;
     if (!heightsAreValid() || !m_prompter.run(this, [this] {
             if (m_table.isActive())
                 m_table.checkBrowseMode();
-        })) {
-        event->ignore();
-        return;
-    }
+        }))
+        return false;
     const int changes = m_table.isActive() ? m_table.changeCount() : 0;
-    if (changes == 0) {
-        event->accept();
-        return;
-    }
-    const bool close = m_prompter.askBeforeLosing(
+    if (changes == 0)
+        return true;
+    return m_prompter.askBeforeLosing(
         this, u"Есть изменения!!!"_s, ProfileCommands::closeQuestionText(changes),
         [this] {
             Profiles::save(m_table, m_folders);
             return true;
         },
-        [this] { m_table.cancelUpdates(); });
-    if (close)
-        event->accept();
-    else
-        event->ignore();
+        [this] { m_discard = true; });
+}
+
+void TProfFrm::closeAgreed()
+{
+    if (m_discard && m_table.isActive())
+        m_table.cancelUpdates();
+    m_discard = false;
+    m_agreed = true;
+}
+
+void TProfFrm::closeEvent(QCloseEvent *event)
+{
+    // an agreement to the program's end is used up by this close
+    if (!std::exchange(m_agreed, false)) {
+        if (!askToClose()) {
+            event->ignore();
+            return;
+        }
+        closeAgreed();
+        m_agreed = false;
+    }
+    event->accept();
 }

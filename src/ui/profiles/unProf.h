@@ -1,5 +1,7 @@
 #pragma once
 
+#include "widgets/CloseGuard.h"
+
 #include <QWidget>
 
 class DataGrid;
@@ -12,7 +14,7 @@ class TitleBlockEditor;
 
 // "Описание профиля пользователя": edits the title-block profiles. Every
 // profile window and the main window's name field share one cursor.
-class TProfFrm : public QWidget
+class TProfFrm : public QWidget, public CloseGuard
 {
     Q_OBJECT
 
@@ -29,6 +31,9 @@ public:
     void add();
     void duplicate();
     void remove();
+
+    bool askToClose() override;
+    void closeAgreed() override;
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -48,4 +53,6 @@ private:
     TitleBlockEditor *m_block;
     QLineEdit *m_heightShtamp = nullptr;
     QLineEdit *m_heightVedaz = nullptr;
+    bool m_discard = false; // "Нет" was the answer: the changes go once every window agreed
+    bool m_agreed = false;
 };

@@ -1,9 +1,9 @@
 #include "TBlockFrm.h"
 
 #include "app/unVedaz.h"
-#include "base/Un_Base.h"
 #include "base/Un_Kateg.h"
 #include "data/unDm.h"
+#include "widgets/AddedLines.h"
 #include "widgets/DataGrid.h"
 #include "widgets/FindDialog.h"
 #include "widgets/Prompter.h"
@@ -18,10 +18,12 @@
 #include <QStatusBar>
 #include <QVBoxLayout>
 
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 TBlockFrm::TBlockFrm(TDM &dm, SettingsStore &store, Prompter &prompter, QWidget *owner, TVedazFr *main)
-    : QMainWindow(owner, Qt::Window | Qt::WindowStaysOnTopHint), m_dm(dm), m_store(store), m_prompter(prompter),
+    : QMainWindow(owner, Qt::Window), m_dm(dm), m_store(store), m_prompter(prompter),
       m_main(main), m_items(this, [this](const std::function<void()> &command, WindowItem::Typed typed) {
           runCommand(command, typed);
       })
@@ -67,11 +69,10 @@ TBlockFrm::TBlockFrm(TDM &dm, SettingsStore &store, Prompter &prompter, QWidget 
     connect(m_grid, &DataGrid::cellClicked, this, &TBlockFrm::refreshStatus);
     for (auto signal : {&Table::currentChanged, &Table::reset, &Table::stateChanged})
         connect(dm.CDBl, signal, this, &TBlockFrm::refreshStatus);
-    // the owner, and the program, do not end over lines still in the block
-    if (owner)
+    // a base window does not close over lines still in the block; the
+    // program's end asks every window itself
+    if (owner && owner != main)
         owner->installEventFilter(this);
-    if (main && main != owner)
-        main->installEventFilter(this);
     m_prompter.run(this, [this] { m_grid->restoreWidths(m_store); });
     refreshStatus();
 }
@@ -138,21 +139,29 @@ void TBlockFrm::showFind()
     m_find->raise();
 }
 
-// While a base window is shown the block goes into the base, else into the
-// specification; what is typed there goes in first.
 void TBlockFrm::exportBlock()
 {
-    const bool toBase = m_dm.baseSession.BaseShow();
-    if (toBase && m_main) {
-        for (TUn_BaseFrm *base : m_main->findChildren<TUn_BaseFrm *>()) {
-            if (!base->commitPending())
-                return;
+    bool toBase = m_dm.baseSession.BaseShow();
+    if (toBase) {
+        switch (m_prompter.question(this, u"Экспорт"_s,
+                                    u"Перенести строки блока в базу спецификации?\n"
+                                    u"«Да» — в базу, «Нет» — в спецификацию перед текущей записью."_s)) {
+        case Prompter::Answer::Yes:
+            break;
+        case Prompter::Answer::No:
+            toBase = false;
+            break;
+        default:
+            return;
         }
-    } else if (!toBase && m_main && !m_main->commitPending()) {
-        return;
     }
-    BlockCommands::exportTo(*m_dm.CDBl, toBase ? *m_dm.CDSBase : *m_dm.CDSVedaz,
-                            toBase ? BlockCommands::Source::Base : BlockCommands::Source::Specification);
+    // what is typed in the target goes in first, whichever window types it
+    Table &target = toBase ? *m_dm.CDSBase : *m_dm.CDSVedaz;
+    target.postEdits();
+    const int shownBefore = target.recordCount();
+    const int moved = BlockCommands::exportTo(*m_dm.CDBl, target,
+                                              toBase ? BlockCommands::Source::Base : BlockCommands::Source::Specification);
+    AddedLines::report(m_main ? static_cast<QWidget *>(m_main) : this, target, moved, shownBefore);
     close();
 }
 
@@ -161,29 +170,43 @@ bool TBlockFrm::mayLoseLines()
     Table &t = *m_dm.CDBl;
     if (!t.isActive() || t.isEmpty())
         return true;
-    if (m_prompter.warning(this, u"Вы потеряете данные в блоке, закрыть?"_s) != Prompter::Answer::Ok)
-        return false;
-    BlockCommands::discard(t);
-    return true;
+    return m_prompter.warning(this, u"Вы потеряете данные в блоке, закрыть?"_s) == Prompter::Answer::Ok;
+}
+
+bool TBlockFrm::askToClose()
+{
+    return commitPending() && mayLoseLines();
+}
+
+void TBlockFrm::closeAgreed()
+{
+    m_prompter.run(this, [this] { BlockCommands::discard(*m_dm.CDBl); });
+    m_agreed = true;
 }
 
 void TBlockFrm::closeEvent(QCloseEvent *event)
 {
-    if (!commitPending() || !mayLoseLines()) {
-        event->ignore();
-        return;
+    // an agreement to the program's end is used up by this close
+    if (!std::exchange(m_agreed, false)) {
+        if (!askToClose()) {
+            event->ignore();
+            return;
+        }
+        closeAgreed();
+        m_agreed = false;
     }
-    m_prompter.run(this, [this] { BlockCommands::discard(*m_dm.CDBl); });
     event->accept();
 }
 
+// The owning base window closes only once the block's question is answered.
 bool TBlockFrm::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::Close) {
-        if (!commitPending() || !mayLoseLines()) {
+    if (event->type() == QEvent::Close && !m_agreed) {
+        if (!askToClose()) {
             event->ignore();
             return true;
         }
+        closeAgreed();
     }
     return QMainWindow::eventFilter(watched, event);
 }

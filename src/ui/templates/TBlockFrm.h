@@ -1,6 +1,7 @@
 #pragma once
 
 #include "templates/BlockCommands.h"
+#include "widgets/CloseGuard.h"
 #include "widgets/WindowItems.h"
 
 #include <QMainWindow>
@@ -21,7 +22,7 @@ class TVedazFr;
 // base, edited here and exported back. Every block window shows the one
 // block table; a block never reaches a file, so nothing closes over lines
 // still in it without asking.
-class TBlockFrm : public QMainWindow
+class TBlockFrm : public QMainWindow, public CloseGuard
 {
     Q_OBJECT
 
@@ -41,7 +42,12 @@ public:
     QAction *action(const QString &objectName) const;
     QString statusText(int panel) const;
     bool commitPending();
+    // "Экспорт": into the base while a base window is shown, else into the
+    // specification; with both there the user chooses.
     void exportBlock();
+
+    bool askToClose() override;
+    void closeAgreed() override;
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -54,7 +60,7 @@ private:
     void buildQuickAccess();
     void refreshStatus();
     void showFind();
-    // The block question while lines are in the block; OK empties it.
+    // The block question while lines are in the block; false on Cancel.
     bool mayLoseLines();
     QStringList categoryNames() const;
 
@@ -70,4 +76,5 @@ private:
     QToolButton *m_sortButton = nullptr;
     StatusLine *m_status = nullptr;
     BlockCommands::Kept m_kept; // the values of the last line cut or copied here
+    bool m_agreed = false; // the program's end was agreed to: close without asking
 };

@@ -4,6 +4,7 @@
 #include "base/BaseCommands.h"
 #include "data/unDm.h"
 #include "templates/TemplateCommands.h"
+#include "widgets/AddedLines.h"
 #include "widgets/DataGrid.h"
 #include "widgets/FindDialog.h"
 #include "widgets/Notification.h"
@@ -19,13 +20,14 @@
 #include <QEvent>
 #include <QHeaderView>
 #include <QMenu>
+#include <QScopedValueRollback>
 #include <QStatusBar>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
 TShabl::TShabl(TDM &dm, SettingsStore &store, const Folders &folders, Prompter &prompter, TVedazFr *main)
-    : QMainWindow(main, Qt::Window | Qt::WindowStaysOnTopHint), m_dm(dm), m_store(store), m_folders(folders),
+    : QMainWindow(main, Qt::Window), m_dm(dm), m_store(store), m_folders(folders),
       m_prompter(prompter), m_main(main), m_items(this, [this](const std::function<void()> &command,
                                                                 WindowItem::Typed typed) { runCommand(command, typed); })
 {
@@ -33,12 +35,10 @@ TShabl::TShabl(TDM &dm, SettingsStore &store, const Folders &folders, Prompter &
     setWindowTitle(u"Шаблоны"_s);
     resize(1100, 560);
     // what another templates window is typing reaches the shared tables first
-    if (main) {
-        for (TShabl *other : main->findChildren<TShabl *>()) {
-            if (other != this)
-                other->commitPending();
-        }
-    }
+    m_prompter.run(this, [this] {
+        m_dm.CDMainShab->postEdits();
+        m_dm.CDShab->postEdits();
+    });
     for (const QString &message : m_dm.templates.load(m_folders))
         m_prompter.error(this, message);
 
@@ -92,15 +92,23 @@ TShabl::TShabl(TDM &dm, SettingsStore &store, const Folders &folders, Prompter &
     for (auto signal : {&Table::currentChanged, &Table::reset})
         connect(dm.CDShab, signal, this, &TShabl::refreshStatus);
     connect(CheckBox1, &QCheckBox::toggled, this, &TShabl::applyLink);
-    // a closed window's box no longer counts
-    for (auto signal : {&Table::currentChanged, &Table::reset}) {
-        connect(dm.CDMainShab, signal, this, [this] {
-            if (isVisible())
-                applyLink();
-        });
-    }
+    // the lines follow the current template's number whenever it changes,
+    // also while it is typed; a closed window's box no longer counts
+    const auto follow = [this] {
+        if (isVisible())
+            applyLink();
+    };
+    for (auto signal : {&Table::currentChanged, &Table::reset})
+        connect(dm.CDMainShab, signal, this, follow);
+    connect(dm.CDMainShab, &Table::rowChanged, this, follow);
     connect(dm.CDShab, &Table::rowChanged, this, [this] {
-        TemplateCommands::numberTypedLine(*m_dm.CDMainShab, *m_dm.CDShab, CheckBox1->isChecked());
+        // numbering the line announces it again
+        if (m_numbering)
+            return;
+        const QScopedValueRollback guard(m_numbering, true);
+        m_prompter.run(this, [this] {
+            TemplateCommands::numberTypedLine(*m_dm.CDMainShab, *m_dm.CDShab, CheckBox1->isChecked());
+        });
     });
     m_prompter.run(this, [this] {
         DBGrid1->restoreWidths(m_store);
@@ -154,15 +162,12 @@ void TShabl::onActive(const std::function<void(Table &)> &command)
         command(*m_active);
 }
 
+// Every templates window's text counts: the tables are shared.
 bool TShabl::commitPending()
 {
-    DBGrid1->commitEditor();
-    DBGrid2->commitEditor();
     return m_prompter.run(this, [this] {
-        for (Table *t : {m_dm.CDMainShab, m_dm.CDShab}) {
-            if (t->isActive())
-                t->checkBrowseMode();
-        }
+        m_dm.CDMainShab->postEdits();
+        m_dm.CDShab->postEdits();
     });
 }
 
@@ -191,7 +196,9 @@ void TShabl::transfer()
     // the line typed in the specification goes in before the template
     if (m_main && !m_main->commitPending())
         return;
-    TemplateCommands::transfer(*m_dm.CDShab, *m_dm.CDSVedaz);
+    const int shownBefore = m_dm.CDSVedaz->recordCount();
+    const int added = TemplateCommands::transfer(*m_dm.CDShab, *m_dm.CDSVedaz);
+    AddedLines::report(this, *m_dm.CDSVedaz, added, shownBefore);
 }
 
 void TShabl::quickSave()

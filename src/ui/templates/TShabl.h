@@ -69,4 +69,5 @@ private:
     FindDialog *m_find = nullptr;
     StatusLine *m_status = nullptr;
     Table *m_active = nullptr;
+    bool m_numbering = false;
 };

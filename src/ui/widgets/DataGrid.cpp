@@ -18,6 +18,8 @@
 #include <QLineEdit>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QPointer>
+#include <QScopedValueRollback>
 #include <QRegularExpressionValidator>
 #include <QStyledItemDelegate>
 #include <QToolTip>
@@ -189,6 +191,8 @@ DataGrid::DataGrid(Table &table, const QList<GridColumn> &columns, const QString
     connect(m_model, &QAbstractItemModel::rowsRemoved, this, release);
     connect(m_model, &QAbstractItemModel::modelReset, this, release);
     connect(&table, &Table::currentChanged, this, &DataGrid::followTable);
+    // a command of any window on this table counts what is typed here
+    connect(&table, &Table::editorsCommitRequested, this, &DataGrid::commitEditor);
     connect(this, &QTableView::clicked, this, [this](const QModelIndex &i) { Q_EMIT cellClicked(i.row(), i.column()); });
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &DataGrid::sortByColumn);
 }
@@ -239,12 +243,40 @@ int DataGrid::minimumWidth(const QString &caption) const
 
 void DataGrid::commitEditor()
 {
-    if (state() != QAbstractItemView::EditingState)
+    // handing the text over may make the table ask its views again
+    if (m_committing || state() != QAbstractItemView::EditingState)
         return;
-    if (QWidget *editor = indexWidget(currentIndex())) {
-        commitData(editor);
+    QPointer<QWidget> editor = indexWidget(currentIndex());
+    if (!editor)
+        return;
+    const QScopedValueRollback guard(m_committing, true);
+    commitData(editor);
+    if (editor)
         closeEditor(editor, QAbstractItemDelegate::NoHint);
+}
+
+void DataGrid::focusFirstTextCell()
+{
+    setFocus();
+    const int row = m_table.isActive() ? m_table.currentRow() : -1;
+    if (row < 0 || row >= m_model->rowCount())
+        return;
+    m_syncing = true;
+    setCurrentIndex(m_model->index(row, firstTextColumn()));
+    m_syncing = false;
+    scrollTo(currentIndex());
+}
+
+// The first column typed as text, past marks, lists and the line number.
+int DataGrid::firstTextColumn() const
+{
+    const QList<GridColumn> &columns = m_model->columns();
+    for (int c = 0; c < columns.size(); ++c) {
+        if (columns[c].editor == GridColumn::Editor::Text
+            && m_table.fields().at(m_model->fieldOf(c)).type == FieldType::String)
+            return c;
     }
+    return 0;
 }
 
 void DataGrid::copyCells()
@@ -326,6 +358,24 @@ void DataGrid::saveWidths(SettingsStore &store) const
 // grid, starts a new line; Escape drops the line's unposted edit.
 void DataGrid::keyPressEvent(QKeyEvent *event)
 {
+    // Ctrl+Home / Ctrl+End reach the grid past an open editor: the typed text
+    // is kept and the table moves, so the highlighted cell is the one that
+    // receives the next keys
+    const bool toEdge = (event->key() == Qt::Key_Home || event->key() == Qt::Key_End)
+                        && event->modifiers() == Qt::ControlModifier;
+    if (toEdge && state() == QAbstractItemView::EditingState && m_table.isActive()) {
+        commitEditor();
+        try {
+            if (event->key() == Qt::Key_Home)
+                m_table.first();
+            else
+                m_table.last();
+        } catch (const RanvekoError &e) {
+            Q_EMIT m_model->editFailed(e.message());
+        }
+        setFocus();
+        return;
+    }
     if (state() != QAbstractItemView::EditingState) {
         try {
             if (event->matches(QKeySequence::Copy)) {
@@ -361,7 +411,7 @@ void DataGrid::keyPressEvent(QKeyEvent *event)
             }
             if (rows == 0 && !event->text().isEmpty() && event->text().at(0).isPrint()) {
                 m_table.append();
-                setCurrentIndex(m_model->index(0, 1));
+                setCurrentIndex(m_model->index(0, firstTextColumn()));
             }
         } catch (const std::exception &) {
             return;

@@ -29,6 +29,9 @@ public:
     // Closes an open cell editor, keeping what was typed in the line's edit.
     void commitEditor();
     bool isEditing() const { return state() == QAbstractItemView::EditingState; }
+    // The keyboard's focus on the current line's first text cell, so that
+    // typing after a line command fills the new line.
+    void focusFirstTextCell();
     // The list the text columns complete from and add to; none by default.
     void setCompletion(CompletionList *list) { m_completion = list; }
     CompletionList *completion() const { return m_completion; }
@@ -54,12 +57,14 @@ protected:
 
 private:
     void followTable();
+    int firstTextColumn() const;
     int minimumWidth(const QString &caption) const;
 
     Table &m_table;
     TableModel *m_model;
     QString m_widthsKey;
     bool m_syncing = false;
+    bool m_committing = false;
     CompletionList *m_completion = nullptr;
     bool m_headerSorting = false;
 };

@@ -9,7 +9,7 @@
 
 using namespace Qt::StringLiterals;
 
-StatusLine::StatusLine(QStatusBar *bar) : QObject(bar)
+StatusLine::StatusLine(QStatusBar *bar) : QObject(bar), m_bar(bar)
 {
     const QString texts[4] = {u"Запись №  "_s, u"Всего записей:  "_s, u"Изменений"_s, QString()};
     for (int i = 0; i < 4; ++i) {
@@ -37,9 +37,29 @@ void StatusLine::show(const Table &t)
     m_panels[0]->setText(u"Запись № "_s + QString::number(t.recNo()));
     m_panels[1]->setText(u"Всего записей:"_s + QString::number(t.recordCount()));
     m_panels[2]->setText(u"Изменений:"_s + QString::number(t.changeCount()));
+    if (m_markTimer)
+        m_markTimer->start();
 }
 
+void StatusLine::countMarks(std::function<int()> count)
+{
+    m_countMarks = std::move(count);
+    m_marked = new QLabel(m_bar);
+    m_marked->setObjectName(u"StatusPanelMarked"_s);
+    m_marked->setMinimumWidth(150);
+    m_bar->insertWidget(3, m_marked);
+    m_markTimer = new QTimer(this);
+    m_markTimer->setSingleShot(true);
+    m_markTimer->setInterval(0);
+    connect(m_markTimer, &QTimer::timeout, this,
+            [this] { m_marked->setText(u"Отмечено:"_s + QString::number(m_countMarks())); });
+    m_markTimer->start();
+}
+
+// Panel 4 is the marked lines' count where a window shows one.
 QString StatusLine::text(int panel) const
 {
+    if (panel == 4)
+        return m_marked ? m_marked->text() : QString();
     return m_panels[panel]->text();
 }
