@@ -8,6 +8,7 @@
 #include "data/unDm.h"
 #include "shell/Registry.h"
 #include "shell/SettingsStore.h"
+#include "widgets/Notification.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -67,6 +68,15 @@ protected:
         const QString own = m_dir->filePath(QStringLiteral("ranveko_vedaz_shtamp.xml"));
         QFile::copy(QStringLiteral(RANVEKO_INSTALL_DATA "/ranveko_vedaz_shtamp.xml"), own);
         QFile::setPermissions(own, QFile::ReadOwner | QFile::WriteOwner);
+    }
+
+    // The texts of the transient notifications shown on `host`.
+    static QStringList notifications(const QWidget *host)
+    {
+        QStringList out;
+        for (const Notification *n : host->findChildren<Notification *>())
+            out << n->text();
+        return out;
     }
 
     QString docs() const { return m_dir->filePath(QStringLiteral("Documents")); }

@@ -1,4 +1,5 @@
 #include "AppFixture.h"
+#include "Typing.h"
 #include "base/BaseFile.h"
 #include "base/Categories.h"
 #include "base/Un_Base.h"
@@ -36,6 +37,10 @@ private Q_SLOTS:
     void transferReachesTheMainGrid();
     void groupingAndSorting();
     void quickSaveAfterInstalledBase();
+    void deleteMarkedAsksWithTheCount_data();
+    void deleteMarkedAsksWithTheCount();
+    void typingRightAfterAdd_data();
+    void typingRightAfterAdd();
 
 private:
     TUn_BaseFrm *openBase();
@@ -407,6 +412,68 @@ void TstBaseWindow::quickSaveAfterInstalledBase()
     b->action(u"actAdd"_s)->trigger();
     b->close();
     QCOMPARE(namesInFile(own()).size(), lines + 2);
+}
+
+void TstBaseWindow::deleteMarkedAsksWithTheCount_data()
+{
+    QTest::addColumn<int>("marked");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("deletes");
+    QTest::newRow("one: no question") << 1 << -1 << true;
+    QTest::newRow("three, OK") << 3 << int(Prompter::Answer::Ok) << true;
+    QTest::newRow("three, Cancel") << 3 << int(Prompter::Answer::Cancel) << false;
+}
+
+// Marks live on in the base file: deleting more than one marked line says
+// how many first, and the status line counts them all along.
+void TstBaseWindow::deleteMarkedAsksWithTheCount()
+{
+    QFETCH(int, marked);
+    QFETCH(int, answer);
+    QFETCH(bool, deletes);
+    ownBase();
+    start();
+    TUn_BaseFrm *b = openBase();
+    QAbstractItemModel *m = b->grid()->model();
+    b->action(u"actUnmarkAll"_s)->trigger();
+    QTRY_COMPARE(b->statusText(4), u"Отмечено:0"_s);
+    const int lines = base()->recordCount();
+    for (int r = 0; r < marked; ++r)
+        QVERIFY(m->setData(m->index(r, 0), Qt::Checked, Qt::CheckStateRole));
+    QTRY_COMPARE(b->statusText(4), u"Отмечено:"_s + QString::number(marked));
+    const qsizetype shown = m_prompter->shown.size();
+    if (answer >= 0)
+        m_prompter->answers.enqueue(Prompter::Answer(answer));
+    b->action(u"actDelete"_s)->trigger();
+    QCOMPARE(m_prompter->shown.size(), shown + (answer >= 0 ? 1 : 0));
+    if (answer >= 0)
+        QCOMPARE(m_prompter->shown.constLast().text, u"Удалить отмеченные записи: %1?"_s.arg(marked));
+    QCOMPARE(base()->recordCount(), deletes ? lines - marked : lines);
+    QTRY_COMPARE(b->statusText(4), u"Отмечено:"_s + QString::number(deletes ? 0 : marked));
+}
+
+void TstBaseWindow::typingRightAfterAdd_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::newRow("Добавить") << u"actAdd"_s;
+    QTest::newRow("Вставить") << u"actInsert"_s;
+}
+
+// The keys typed after a line command land in the new line's name.
+void TstBaseWindow::typingRightAfterAdd()
+{
+    QFETCH(QString, action);
+    ownBase();
+    start();
+    TUn_BaseFrm *b = openBase();
+    QVERIFY(activate(b));
+    b->action(action)->trigger();
+    const int row = base()->currentRow();
+    QCOMPARE(b->grid()->currentIndex().row(), row);
+    type(u"Задвижка"_s);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTRY_COMPARE(base()->text(u"Name"), u"Задвижка"_s);
+    QCOMPARE(base()->currentRow(), row);
 }
 
 QTEST_MAIN(TstBaseWindow)

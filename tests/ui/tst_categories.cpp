@@ -1,4 +1,5 @@
 #include "AppFixture.h"
+#include "Typing.h"
 #include "base/Categories.h"
 #include "base/Un_Base.h"
 #include "base/Un_Kateg.h"
@@ -24,6 +25,7 @@ private Q_SLOTS:
     void commands();
     void closingWithChanges_data();
     void closingWithChanges();
+    void typingRightAfterAdd();
 
 private:
     QString own() const { return m_dir->filePath(Categories::FileName); }
@@ -164,6 +166,20 @@ void TstCategories::closingWithChanges()
     QCOMPARE(QFile::exists(own()), saved);
     if (saved)
         QCOMPARE(namesInFile(own()), names);
+}
+
+// The keys typed after "Добавить" land in the new category.
+void TstCategories::typingRightAfterAdd()
+{
+    useUserFolder();
+    start();
+    kateg().showModal();
+    QVERIFY(activate(&kateg()));
+    kateg().action(u"actKatAdd"_s)->trigger();
+    type(u"Насосы"_s);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTRY_COMPARE(kateg().CDKat->text(u"NameKat"), u"Насосы"_s);
+    QCOMPARE(kateg().CDKat->recNo(), kateg().CDKat->recordCount());
 }
 
 QTEST_MAIN(TstCategories)

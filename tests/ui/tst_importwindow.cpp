@@ -269,6 +269,8 @@ void TstImportWindow::mainWindowImport()
     QCOMPARE(masses, (QStringList{u"12"_s + point + u"5"_s, u"0"_s + point + u"63"_s, u"0"_s}));
     QCOMPARE(w->statusText(0), u"Запись № 5"_s);
     QVERIFY(m_prompter->errors().isEmpty());
+    QCOMPARE(notifications(w).size(), 1);
+    QVERIFY(notifications(w).constFirst().contains(u"Добавлено 3 строки"_s));
 }
 
 QTEST_MAIN(TstImportWindow)

@@ -9,6 +9,7 @@
 #include "shell/Registry.h"
 #include "profiles/TitleBlockEditor.h"
 #include "profiles/unProf.h"
+#include "widgets/AddedLines.h"
 #include "widgets/ColorSelector.h"
 #include "widgets/DataGrid.h"
 #include "widgets/FindDialog.h"
@@ -59,6 +60,10 @@ private Q_SLOTS:
     void quickSaveWritesTheCopy();
     void failedOpenKeepsTheDocument_data();
     void failedOpenKeepsTheDocument();
+    void ctrlHomeEndPastAnOpenEditor_data();
+    void ctrlHomeEndPastAnOpenEditor();
+    void addedLinesText_data();
+    void addedLinesText();
     void failedWriteIsReported();
     void statusLineFollowsTheTable();
     void sheetColours();
@@ -972,6 +977,59 @@ void TstMainWindow::sortedLinesStayPutAfterAnEdit()
     QCOMPARE(doc->currentRow(), 1);
     QCOMPARE(g->currentIndex().row(), 1);
     QCOMPARE(doc->text(u"Cod"), u"код"_s);
+}
+
+void TstMainWindow::ctrlHomeEndPastAnOpenEditor_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("row");
+    QTest::newRow("Ctrl+Home") << int(Qt::Key_Home) << 0;
+    QTest::newRow("Ctrl+End") << int(Qt::Key_End) << 2;
+}
+
+// With a cell editor open the highlighted cell still receives the keys:
+// the typed text is kept, the line changes, the column stays.
+void TstMainWindow::ctrlHomeEndPastAnOpenEditor()
+{
+    QFETCH(int, key);
+    QFETCH(int, row);
+    start();
+    QVERIFY(activate(w));
+    addLines({u"a"_s, u"b"_s, u"c"_s});
+    DataGrid *g = w->grid();
+    QWidget *editor = typeIntoCell(g, 1, 2, u"T1"_s);
+    QVERIFY(editor);
+    QTest::keyClick(editor, Qt::Key(key), Qt::ControlModifier);
+    QCOMPARE(doc->valueAt(1, doc->field(u"Tip")).toString(), u"T1"_s);
+    QCOMPARE(doc->currentRow(), row);
+    QCOMPARE(g->currentIndex().row(), row);
+    QCOMPARE(g->currentIndex().column(), 2);
+    type(u"Q5"_s);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTRY_COMPARE(doc->valueAt(row, doc->field(u"Tip")).toString(), u"Q5"_s);
+    QCOMPARE(doc->valueAt(row, doc->field(u"NRec")), doc->valueAt(row == 0 ? 0 : 2, doc->field(u"NRec")));
+    QCOMPARE(doc->valueAt(row, doc->field(u"Name")).toString(), row == 0 ? u"a"_s : u"c"_s);
+}
+
+void TstMainWindow::addedLinesText_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("none") << 0 << u"Не добавлено ни одной строки"_s;
+    QTest::newRow("1") << 1 << u"Добавлена 1 строка"_s;
+    QTest::newRow("3") << 3 << u"Добавлено 3 строки"_s;
+    QTest::newRow("11") << 11 << u"Добавлено 11 строк"_s;
+    QTest::newRow("14") << 14 << u"Добавлено 14 строк"_s;
+    QTest::newRow("21") << 21 << u"Добавлена 21 строка"_s;
+    QTest::newRow("112") << 112 << u"Добавлено 112 строк"_s;
+    QTest::newRow("20000") << 20000 << u"Добавлено 20\u00A0000 строк"_s;
+}
+
+void TstMainWindow::addedLinesText()
+{
+    QFETCH(int, count);
+    QFETCH(QString, text);
+    QCOMPARE(AddedLines::text(count), text);
 }
 
 QTEST_MAIN(TstMainWindow)

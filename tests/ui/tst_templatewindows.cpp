@@ -570,11 +570,7 @@ void TstTemplateWindows::transferSaysWhatItAdded()
     t->action(u"actTransfer"_s)->trigger();
     QVERIFY(!doc->isFiltered());
     QCOMPARE(doc->recordCount(), 2 + shown);
-    QStringList said;
-    for (const QLabel *n : t->findChildren<QLabel *>()) {
-        if (n->inherits("Notification"))
-            said << n->text();
-    }
+    const QStringList said = notifications(t);
     QCOMPARE(said.size(), 1);
     QVERIFY2(said.constFirst().contains(AddedLines::text(shown)), qPrintable(said.constFirst()));
 }

@@ -1,6 +1,8 @@
 #include "ImportDialogs.h"
 
+#include "data/Table.h"
 #include "import/ImportCommands.h"
+#include "widgets/AddedLines.h"
 
 using namespace Qt::StringLiterals;
 
@@ -40,7 +42,10 @@ void importIntoSpecification(QWidget *parent, Prompter &prompter, Table &CDSVeda
     const QString path = prompter.openFileName(parent, exchange(u"Открыть Файл спецификации..."_s, QString()));
     if (path.isEmpty())
         return;
-    ImportCommands::appendToVedaz(CDSVedaz, ImportCommands::readLines(ImportCommands::Format::Exchange, path));
+    const QList<ImportLine> lines = ImportCommands::readLines(ImportCommands::Format::Exchange, path);
+    const int shownBefore = CDSVedaz.recordCount();
+    const int added = ImportCommands::appendToVedaz(CDSVedaz, lines);
+    AddedLines::report(parent, CDSVedaz, added, shownBefore, true);
 }
 
 } // namespace ImportDialogs
