@@ -33,6 +33,17 @@ namespace {
 // Where a click lands on a sheet.
 enum class Target { RowCell, HeaderCell, TitleBlockCell, SideCell, InsideFrame };
 
+// What would drop the sheets of the preview.
+enum class Leave { Esc, EscInFindBox, Close, PrintAgain };
+
+const QList<std::pair<const char *, Leave>> Leaves = {{"Esc", Leave::Esc},
+                                                      {"Esc in the find box", Leave::EscInFindBox},
+                                                      {"close", Leave::Close},
+                                                      {"Печать again", Leave::PrintAgain}};
+
+// How the sheets file of a Yes goes.
+enum class SaveOutcome { Written, DialogCancelled, Fails };
+
 int cellIndex(const Print::Sheet &s, Area area, int row, int column)
 {
     for (qsizetype i = 0; i < s.cells.size(); ++i) {
@@ -119,9 +130,15 @@ private Q_SLOTS:
     void imagesAtAChosenResolution_data();
     void imagesAtAChosenResolution();
     void zoom();
+    void unsavedCorrectionsAreAskedFor_data();
+    void unsavedCorrectionsAreAskedFor();
+    void nothingUnsavedNothingAsked_data();
+    void nothingUnsavedNothingAsked();
 
 private:
     TPrintPreview *printNow(const QString &command = u"actPrint"_s);
+    void leave(TPrintPreview *p, Leave how);
+    int questionsShown() const;
     void clickAt(TPrintPreview *p, int sheet, QPointF mm, bool doubleClick);
     int inputsShown() const;
     QStringList notifications(QWidget *window) const;
@@ -156,6 +173,38 @@ void TstPrintPreview::clickAt(TPrintPreview *p, int sheet, QPointF mm, bool doub
         QTest::mouseDClick(p->view()->viewport(), Qt::LeftButton, {}, at);
     else
         QTest::mouseClick(p->view()->viewport(), Qt::LeftButton, {}, at);
+}
+
+void TstPrintPreview::leave(TPrintPreview *p, Leave how)
+{
+    if (how == Leave::Esc || how == Leave::EscInFindBox) {
+        p->activateWindow(); // a key reaches the window's shortcuts only there
+        QTRY_COMPARE(QApplication::activeWindow(), p);
+    }
+    switch (how) {
+    case Leave::Esc:
+        QTest::keyClick(p->view(), Qt::Key_Escape);
+        break;
+    case Leave::EscInFindBox: {
+        auto *find = p->findChild<QLineEdit *>(u"FindText"_s);
+        find->setFocus();
+        find->setText(u"Кран"_s);
+        QTest::keyClick(find, Qt::Key_Escape);
+        break;
+    }
+    case Leave::Close:
+        p->close();
+        break;
+    case Leave::PrintAgain:
+        QCOMPARE(printNow(), p);
+        break;
+    }
+}
+
+int TstPrintPreview::questionsShown() const
+{
+    return int(std::count_if(m_prompter->shown.cbegin(), m_prompter->shown.cend(),
+                             [](const auto &s) { return s.kind == u"question"; }));
 }
 
 int TstPrintPreview::inputsShown() const
@@ -328,6 +377,7 @@ void TstPrintPreview::printAgainBringsBackTheProfile()
     QCOMPARE(p->sheets().sheet(0).cells[cell].text, u"Исправленный заголовок"_s);
     addLines({u"Клапан"_s});
     QCOMPARE(p->sheets().rowTexts().size(), 1); // the sheets stay as prepared while the lines change
+    m_prompter->answers.enqueue(Prompter::Answer::No); // the correction is not kept
     QCOMPARE(printNow(), p);
     QCOMPARE(w->findChildren<TPrintPreview *>().size(), 1);
     QCOMPARE(p->sheets().sheet(0).cells[sheetTitleCell(p->sheets().sheet(0))].text, profileText);
@@ -677,6 +727,136 @@ void TstPrintPreview::zoom()
     QApplication::sendEvent(v->viewport(), &wheel);
     QCOMPARE(v->zoom(), 1.25);
     QCOMPARE(combo->currentText(), u"125 %"_s);
+}
+
+void TstPrintPreview::unsavedCorrectionsAreAskedFor_data()
+{
+    QTest::addColumn<Leave>("how");
+    QTest::addColumn<Prompter::Answer>("answer");
+    QTest::addColumn<SaveOutcome>("save"); // of a Yes
+    QTest::addColumn<bool>("dropped");
+    for (const auto &[name, how] : Leaves) {
+        const auto row = [name](const char *answer) { return QByteArray(name) + ", " + answer; };
+        QTest::newRow(row("Yes, saved").constData()) << how << Prompter::Answer::Yes << SaveOutcome::Written << true;
+        QTest::newRow(row("Yes, file dialog cancelled").constData())
+            << how << Prompter::Answer::Yes << SaveOutcome::DialogCancelled << false;
+        QTest::newRow(row("Yes, save fails").constData()) << how << Prompter::Answer::Yes << SaveOutcome::Fails << false;
+        QTest::newRow(row("No").constData()) << how << Prompter::Answer::No << SaveOutcome::Written << true;
+        QTest::newRow(row("Cancel").constData()) << how << Prompter::Answer::Cancel << SaveOutcome::Written << false;
+    }
+}
+
+// Corrected sheets are dropped only when the user says so or has them in a
+// file; whatever else happens the window stays with them.
+void TstPrintPreview::unsavedCorrectionsAreAskedFor()
+{
+    QFETCH(Leave, how);
+    QFETCH(Prompter::Answer, answer);
+    QFETCH(SaveOutcome, save);
+    QFETCH(bool, dropped);
+    start();
+    addLines({u"Кран"_s});
+    TPrintPreview *p = printNow();
+    m_prompter->inputs.enqueue(u"Кран Ду20"_s);
+    p->editCell(0, cellIndex(p->sheets().sheet(0), Area::Row, 0, 1));
+    QVERIFY(p->hasUnsavedCorrections());
+    const Print::PreparedSheets corrected = p->sheets();
+    addLines({u"Клапан"_s}); // sheets prepared anew have two rows
+
+    QString file = m_dir->filePath(u"исправленные.rvsheets"_s);
+    if (save == SaveOutcome::Fails) {
+        QFile plain(m_dir->filePath(u"plain"_s));
+        QVERIFY(plain.open(QIODevice::WriteOnly));
+        file = m_dir->filePath(u"plain/исправленные.rvsheets"_s);
+    }
+    m_prompter->answers.enqueue(answer);
+    m_prompter->fileNames.enqueue(save == SaveOutcome::DialogCancelled ? QString() : file);
+    leave(p, how);
+
+    QCOMPARE(questionsShown(), 1);
+    const auto question = std::find_if(m_prompter->shown.cbegin(), m_prompter->shown.cend(),
+                                       [](const auto &s) { return s.kind == u"question"; });
+    QCOMPARE(question->caption, TPrintPreview::Title);
+    QCOMPARE(question->text, u"Исправленные листы не сохранены. Сохранить их в файл?"_s);
+    const bool saved = answer == Prompter::Answer::Yes && save == SaveOutcome::Written;
+    QCOMPARE(QFile::exists(file), saved);
+    if (saved) {
+        QVERIFY(Print::PreparedSheets::fromFileBytes(readAll(file)) == corrected);
+        // said where the user still looks
+        QWidget *host = how == Leave::PrintAgain ? static_cast<QWidget *>(p) : w;
+        QVERIFY(notifications(host).join(u'\n').contains(QDir::toNativeSeparators(file)));
+    }
+    QCOMPARE(m_prompter->errors().size(), answer == Prompter::Answer::Yes && save == SaveOutcome::Fails ? 1 : 0);
+    QCOMPARE(p->hasUnsavedCorrections(), !dropped);
+    if (how == Leave::PrintAgain) {
+        QVERIFY(p->isVisible());
+        QCOMPARE(p->sheets().rowTexts().size(), dropped ? 2 : 1);
+    } else {
+        QCOMPARE(p->isVisible(), !dropped);
+    }
+    if (!dropped)
+        QVERIFY(p->sheets() == corrected);
+
+    // No to the next question lets the window go; after that nothing is asked
+    m_prompter->answers.enqueue(Prompter::Answer::No);
+    if (!dropped)
+        leave(p, how);
+    p->close();
+    QVERIFY(!p->isVisible());
+    QVERIFY(!p->hasUnsavedCorrections());
+    QCOMPARE(questionsShown(), dropped ? 1 : 2);
+}
+
+void TstPrintPreview::nothingUnsavedNothingAsked_data()
+{
+    QTest::addColumn<Leave>("how");
+    QTest::addColumn<QString>("before");
+    for (const auto &[name, how] : Leaves) {
+        for (const char *before : {"nothing corrected", "correction cancelled", "same text confirmed",
+                                   "corrected and saved", "saved sheets opened"}) {
+            QTest::newRow((QByteArray(name) + ", " + before).constData()) << how << QString::fromUtf8(before);
+        }
+    }
+}
+
+void TstPrintPreview::nothingUnsavedNothingAsked()
+{
+    QFETCH(Leave, how);
+    QFETCH(QString, before);
+    start();
+    addLines({u"Кран"_s});
+    TPrintPreview *p = printNow();
+    const int cell = cellIndex(p->sheets().sheet(0), Area::Row, 0, 1);
+    const QString file = m_dir->filePath(u"листы.rvsheets"_s);
+    if (before == u"correction cancelled") {
+        m_prompter->inputs.enqueue(std::nullopt);
+        p->editCell(0, cell);
+    } else if (before == u"same text confirmed") {
+        m_prompter->inputs.enqueue(u"Кран"_s);
+        p->editCell(0, cell);
+    } else if (before != u"nothing corrected") {
+        m_prompter->inputs.enqueue(u"Кран Ду20"_s);
+        p->editCell(0, cell);
+        m_prompter->fileNames.enqueue(file);
+        p->action(u"actSaveSheets"_s)->trigger();
+        QVERIFY(QFile::exists(file));
+        if (before == u"saved sheets opened") {
+            m_prompter->inputs.enqueue(u"Кран Ду25"_s);
+            p->editCell(0, cell);
+            m_prompter->fileNames.enqueue(file);
+            p->action(u"actOpenSheets"_s)->trigger();
+            QVERIFY(p->sheets().sheet(0).modified); // the opened sheets were corrected once
+        }
+    }
+    QVERIFY(!p->hasUnsavedCorrections());
+    addLines({u"Клапан"_s});
+    m_prompter->answers.enqueue(Prompter::Answer::Cancel); // would keep the window if asked
+    leave(p, how);
+    QCOMPARE(questionsShown(), 0);
+    QCOMPARE(m_prompter->errors(), QStringList());
+    QCOMPARE(p->isVisible(), how == Leave::PrintAgain);
+    if (how == Leave::PrintAgain)
+        QCOMPARE(p->sheets().rowTexts().size(), 2);
 }
 
 QTEST_MAIN(TstPrintPreview)

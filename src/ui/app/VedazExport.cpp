@@ -38,6 +38,8 @@ void TVedazFr::SaveToDxf(int PaperFormat)
 
 void TVedazFr::print()
 {
+    if (m_preview && !m_preview->confirmDiscard())
+        return;
     const Table &t = *m_dm.CDSVedaz;
     Print::PreparedSheets sheets = Print::PreparedSheets::prepare(
         Print::linesFrom(t), Print::variablesFrom(m_dm.CDSShtamp, QDate::currentDate()));

@@ -155,10 +155,11 @@ void TPrintPreview::openSheets()
     m_sheets = std::move(sheets);
     m_documentName = QFileInfo(path).fileName();
     m_folder = QFileInfo(path).absolutePath();
+    m_corrected = false;
     showSheets();
 }
 
-void TPrintPreview::saveSheets()
+bool TPrintPreview::saveSheets()
 {
     FileDialogRequest r;
     r.title = u"Сохранить подготовленные листы"_s;
@@ -168,10 +169,13 @@ void TPrintPreview::saveSheets()
     r.defaultSuffix = u"rvsheets"_s;
     const QString path = m_prompter.saveFileName(this, r);
     if (path.isEmpty())
-        return;
+        return false;
     SaveFile::save(path, m_sheets.toFileBytes());
     m_folder = QFileInfo(path).absolutePath();
-    Notification::show(this, Notification::textHtml(u"Листы сохранены: "_s + shown(path)), 5000);
+    m_corrected = false;
+    QWidget *host = m_closing && parentWidget() ? parentWidget() : this;
+    Notification::show(host, Notification::textHtml(u"Листы сохранены: "_s + shown(path)), 5000);
+    return true;
 }
 
 void TPrintPreview::exportAs(Print::Format format)

@@ -4,6 +4,7 @@
 #include "widgets/Prompter.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDockWidget>
 #include <QFileInfo>
@@ -15,6 +16,7 @@
 #include <QMenuBar>
 #include <QPageLayout>
 #include <QPrinterInfo>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QSpinBox>
 #include <QStatusBar>
@@ -258,7 +260,25 @@ void TPrintPreview::setSheets(Print::PreparedSheets sheets, const QString &docum
     m_sheets = std::move(sheets);
     m_documentName = documentName;
     m_folder = folder;
+    m_corrected = false;
     showSheets();
+}
+
+bool TPrintPreview::confirmDiscard()
+{
+    if (!m_corrected)
+        return true;
+    return m_prompter.askBeforeLosing(this, Title, u"Исправленные листы не сохранены. Сохранить их в файл?"_s,
+                                      [this] { return saveSheets(); }, [this] { m_corrected = false; });
+}
+
+void TPrintPreview::closeEvent(QCloseEvent *event)
+{
+    const QScopedValueRollback closing(m_closing, true);
+    if (confirmDiscard())
+        event->accept();
+    else
+        event->ignore();
 }
 
 void TPrintPreview::showSheets()
@@ -365,6 +385,7 @@ void TPrintPreview::editCell(int sheet, int cell)
     if (!text || *text == old)
         return;
     m_sheets.setCellText(sheet, cell, *text);
+    m_corrected = true;
     refreshOutline(sheet);
     m_view->viewport()->update();
 }

@@ -10,6 +10,7 @@
 
 class Desktop;
 class Prompter;
+class QCloseEvent;
 class QComboBox;
 class QDockWidget;
 class QLineEdit;
@@ -33,9 +34,16 @@ public:
     ~TPrintPreview() override;
 
     // Shows freshly prepared sheets of the document `documentName`; earlier
-    // sheets and their corrections are gone. Files are offered in `folder`.
+    // sheets and their corrections are gone, so ask confirmDiscard() first.
+    // Files are offered in `folder`.
     void setSheets(Print::PreparedSheets sheets, const QString &documentName, const QString &folder);
     const Print::PreparedSheets &sheets() const { return m_sheets; }
+
+    // Corrections made since the sheets were prepared, opened or saved.
+    bool hasUnsavedCorrections() const { return m_corrected; }
+    // Before the corrected sheets are lost: offers to save them into a file;
+    // false when the user keeps them (Cancel, a cancelled or failed save).
+    bool confirmDiscard();
 
     SheetView *view() const { return m_view; }
     QAction *action(const QString &objectName) const;
@@ -48,10 +56,14 @@ public:
     void print();
     void pageSetup();
     void openSheets();
-    void saveSheets();
+    // False when cancelled.
+    bool saveSheets();
     void exportAs(Print::Format format);
     void quickExport();
     void mail();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     void buildActions();
@@ -89,4 +101,7 @@ private:
     // The last export: quick export writes it again.
     std::optional<Print::Format> m_lastFormat;
     QString m_lastFile;
+    bool m_corrected = false;
+    // While the window closes, what is said after a save goes to the main window.
+    bool m_closing = false;
 };
