@@ -134,6 +134,8 @@ private Q_SLOTS:
     void unsavedCorrectionsAreAskedFor();
     void nothingUnsavedNothingAsked_data();
     void nothingUnsavedNothingAsked();
+    void confirmDiscardOnlyAsks_data();
+    void confirmDiscardOnlyAsks();
 
 private:
     TPrintPreview *printNow(const QString &command = u"actPrint"_s);
@@ -857,6 +859,38 @@ void TstPrintPreview::nothingUnsavedNothingAsked()
     QCOMPARE(p->isVisible(), how == Leave::PrintAgain);
     if (how == Leave::PrintAgain)
         QCOMPARE(p->sheets().rowTexts().size(), 2);
+}
+
+void TstPrintPreview::confirmDiscardOnlyAsks_data()
+{
+    QTest::addColumn<Prompter::Answer>("answer");
+    QTest::addColumn<bool>("agreed");
+    QTest::addColumn<bool>("unsaved");
+    QTest::newRow("Yes") << Prompter::Answer::Yes << true << false;
+    QTest::newRow("No") << Prompter::Answer::No << true << true;
+    QTest::newRow("Cancel") << Prompter::Answer::Cancel << false << true;
+}
+
+// What the end of the program asks: No agrees, yet the sheets stay corrected
+// in case a later question of the program is cancelled.
+void TstPrintPreview::confirmDiscardOnlyAsks()
+{
+    QFETCH(Prompter::Answer, answer);
+    QFETCH(bool, agreed);
+    QFETCH(bool, unsaved);
+    start();
+    addLines({u"Кран"_s});
+    TPrintPreview *p = printNow();
+    m_prompter->inputs.enqueue(u"Кран Ду20"_s);
+    p->editCell(0, cellIndex(p->sheets().sheet(0), Area::Row, 0, 1));
+    const Print::PreparedSheets corrected = p->sheets();
+    m_prompter->answers.enqueue(answer);
+    m_prompter->fileNames.enqueue(m_dir->filePath(u"листы.rvsheets"_s));
+    QCOMPARE(p->confirmDiscard(), agreed);
+    QCOMPARE(questionsShown(), 1);
+    QCOMPARE(p->hasUnsavedCorrections(), unsaved);
+    QVERIFY(p->isVisible());
+    QVERIFY(p->sheets() == corrected);
 }
 
 QTEST_MAIN(TstPrintPreview)

@@ -269,16 +269,19 @@ bool TPrintPreview::confirmDiscard()
     if (!m_corrected)
         return true;
     return m_prompter.askBeforeLosing(this, Title, u"Исправленные листы не сохранены. Сохранить их в файл?"_s,
-                                      [this] { return saveSheets(); }, [this] { m_corrected = false; });
+                                      [this] { return saveSheets(); }, [] {});
 }
 
 void TPrintPreview::closeEvent(QCloseEvent *event)
 {
     const QScopedValueRollback closing(m_closing, true);
-    if (confirmDiscard())
-        event->accept();
-    else
+    if (!confirmDiscard()) {
         event->ignore();
+        return;
+    }
+    // given up: a hidden preview has nothing to ask about when the program ends
+    m_corrected = false;
+    event->accept();
 }
 
 void TPrintPreview::showSheets()

@@ -43,6 +43,8 @@ public:
     bool hasUnsavedCorrections() const { return m_corrected; }
     // Before the corrected sheets are lost: offers to save them into a file;
     // false when the user keeps them (Cancel, a cancelled or failed save).
+    // It only asks: after No the sheets stay until the caller drops them, so
+    // a later Cancel elsewhere still finds them unsaved.
     bool confirmDiscard();
 
     SheetView *view() const { return m_view; }
