@@ -313,100 +313,142 @@ private:
     QByteArray m_out;
 };
 
-} // namespace
-
-QByteArray write(const DataPacket &pk)
+// Writes a packet part by part, in the order the reader takes it: the
+// header, each field, the dataset's properties, each row.
+class PacketWriter
 {
-    PacketLimits::checkFields(pk.fields);
-    PacketLimits::checkRowCount(qint64(pk.rows.size()));
-    PacketLimits::checkRowWidths(pk);
-    Writer w;
-    w.u32(Magic);
-    w.u16(1);
-    w.u16(0);
-    w.u32(24);
-    w.u16(quint16(pk.fields.size()));
-    w.u32(quint32(pk.rows.size()));
-    w.u32(3);
-    w.u16(0); // data offset, patched below
+public:
+    explicit PacketWriter(const DataPacket &packet)
+        : m_packet(packet), m_bitmap(int((packet.fields.size() + 3) / 4), '\0')
+    {
+    }
 
-    QList<quint32> types;
-    for (const FieldDef &f : pk.fields) {
-        w.name(f.name);
+    QByteArray write()
+    {
+        PacketLimits::checkFields(m_packet.fields);
+        PacketLimits::checkRowCount(qint64(m_packet.rows.size()));
+        PacketLimits::checkRowWidths(m_packet);
+        writeHeader();
+        for (const FieldDef &f : m_packet.fields)
+            writeField(f);
+        writeParams();
+        writeDataOffset();
+        for (const PacketRow &r : m_packet.rows)
+            writeRow(r);
+        return m_w.data();
+    }
+
+private:
+    void writeHeader()
+    {
+        m_w.u32(Magic);
+        m_w.u16(1);
+        m_w.u16(0);
+        m_w.u32(24);
+        m_w.u16(quint16(m_packet.fields.size()));
+        m_w.u32(quint32(m_packet.rows.size()));
+        m_w.u32(3);
+        m_w.u16(0); // data offset, known once the properties are written
+    }
+
+    void writeField(const FieldDef &f)
+    {
+        m_w.name(f.name);
         quint32 type = TypeInteger;
         if (f.type == FieldType::Double)
             type = TypeDouble;
         else if (f.type == FieldType::String)
             type = f.width >= 255 ? TypeString2 : TypeString1;
-        types.append(type);
-        w.u32(type);
-        w.u16(f.attributes);
+        m_types.append(type);
+        m_w.u32(type);
+        m_w.u16(f.attributes);
         if (f.type == FieldType::String) {
-            w.u16(1);
-            w.name(u"WIDTH"_s);
-            w.u32(TypeWidth);
-            w.u16(quint16(f.width));
+            m_w.u16(1);
+            m_w.name(u"WIDTH"_s);
+            m_w.u32(TypeWidth);
+            m_w.u16(quint16(f.width));
         } else {
-            w.u16(0);
+            m_w.u16(0);
         }
     }
-    if (pk.changeLog.empty()) {
-        w.u16(0);
-    } else {
-        w.u16(1);
-        w.name(u"CHANGE_LOG"_s);
-        w.u32(TypeChangeLog);
-        w.u32(quint32(pk.changeLog.size() * 3));
-        for (const ChangeEntry &c : pk.changeLog) {
-            w.u32(quint32(c.current + 1));
-            w.u32(quint32(c.original + 1));
-            w.u32(quint32(c.kind));
-        }
-    }
-    const qsizetype dataOffset = w.data().size();
-    if (dataOffset > 0xFFFF)
-        throw RanvekoError(u"the table's structure is too large for the binary form"_s);
-    qToLittleEndian(quint16(dataOffset), w.data().data() + 22);
 
-    const int bitmapBytes = int((pk.fields.size() + 3) / 4);
-    QByteArray bitmap(bitmapBytes, '\0');
-    for (const PacketRow &r : pk.rows) {
-        w.u8(r.state);
-        bitmap.fill('\0');
-        for (int k = 0; k < pk.fields.size(); ++k) {
-            if (r.values.at(k).isNull())
-                bitmap[k / 4] = char(bitmap[k / 4] | (1 << ((k % 4) * 2)));
+    void writeParams()
+    {
+        if (m_packet.changeLog.empty()) {
+            m_w.u16(0);
+            return;
         }
-        w.bytes(bitmap);
-        for (int k = 0; k < pk.fields.size(); ++k) {
-            const QVariant &v = r.values.at(k);
-            if (v.isNull())
-                continue;
-            switch (pk.fields[k].type) {
-            case FieldType::Integer:
-                w.u32(quint32(v.toInt()));
-                break;
-            case FieldType::Double: {
-                const double d = qToLittleEndian(v.toDouble());
-                w.bytes(QByteArrayView(reinterpret_cast<const char *>(&d), 8));
-                break;
-            }
-            case FieldType::String: {
-                QByteArray b = Cp1251::encode(*static_cast<const QString *>(v.constData()));
-                if (types[k] == TypeString1) {
-                    b.truncate(255);
-                    w.u8(quint8(b.size()));
-                } else {
-                    b.truncate(0xFFFF);
-                    w.u16(quint16(b.size()));
-                }
-                w.bytes(b);
-                break;
-            }
-            }
+        m_w.u16(1);
+        m_w.name(u"CHANGE_LOG"_s);
+        m_w.u32(TypeChangeLog);
+        m_w.u32(quint32(m_packet.changeLog.size() * 3));
+        for (const ChangeEntry &c : m_packet.changeLog) {
+            m_w.u32(quint32(c.current + 1));
+            m_w.u32(quint32(c.original + 1));
+            m_w.u32(quint32(c.kind));
         }
     }
-    return w.data();
+
+    void writeDataOffset()
+    {
+        const qsizetype dataOffset = m_w.data().size();
+        if (dataOffset > 0xFFFF)
+            throw RanvekoError(u"the table's structure is too large for the binary form"_s);
+        qToLittleEndian(quint16(dataOffset), m_w.data().data() + 22);
+    }
+
+    void writeRow(const PacketRow &r)
+    {
+        m_w.u8(r.state);
+        m_bitmap.fill('\0');
+        for (int k = 0; k < m_packet.fields.size(); ++k) {
+            if (r.values.at(k).isNull())
+                m_bitmap[k / 4] = char(m_bitmap[k / 4] | (1 << ((k % 4) * 2)));
+        }
+        m_w.bytes(m_bitmap);
+        for (int k = 0; k < m_packet.fields.size(); ++k) {
+            const QVariant &v = r.values.at(k);
+            if (!v.isNull())
+                writeValue(k, v);
+        }
+    }
+
+    void writeValue(int k, const QVariant &v)
+    {
+        switch (m_packet.fields[k].type) {
+        case FieldType::Integer:
+            m_w.u32(quint32(v.toInt()));
+            return;
+        case FieldType::Double: {
+            const double d = qToLittleEndian(v.toDouble());
+            m_w.bytes(QByteArrayView(reinterpret_cast<const char *>(&d), 8));
+            return;
+        }
+        case FieldType::String:
+            break;
+        }
+        QByteArray b = Cp1251::encode(*static_cast<const QString *>(v.constData()));
+        if (m_types[k] == TypeString1) {
+            b.truncate(255);
+            m_w.u8(quint8(b.size()));
+        } else {
+            b.truncate(0xFFFF);
+            m_w.u16(quint16(b.size()));
+        }
+        m_w.bytes(b);
+    }
+
+    const DataPacket &m_packet;
+    Writer m_w;
+    QList<quint32> m_types; // per field, as the rows are written
+    QByteArray m_bitmap;
+};
+
+} // namespace
+
+QByteArray write(const DataPacket &packet)
+{
+    return PacketWriter(packet).write();
 }
 
 } // namespace DataPacketBinary

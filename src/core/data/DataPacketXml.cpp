@@ -571,90 +571,143 @@ void appendDouble(QByteArray &out, double v)
     }
 }
 
-} // namespace
-
-QByteArray write(const DataPacket &pk, Encoding encoding)
+// Writes a packet element by element, in the order the reader takes them.
+class PacketWriter
 {
-    PacketLimits::checkFields(pk.fields);
-    PacketLimits::checkRowCount(qint64(pk.rows.size()));
-    PacketLimits::checkRowWidths(pk);
-    const bool utf8 = encoding == Encoding::Utf8;
-    auto encode = [utf8](const QString &s) { return utf8 ? s.toUtf8() : Cp1251::encode(s); };
-    QByteArray out;
-    out.reserve(qsizetype(256 + pk.rows.size() * 160));
-    out.append(utf8 ? "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>  "
-                    : "<?xml version=\"1.0\" standalone=\"yes\"?>  ");
-    out.append("<DATAPACKET Version=\"2.0\"><METADATA><FIELDS>");
-    QList<QByteArray> attrNames;
-    for (const FieldDef &f : pk.fields) {
+public:
+    PacketWriter(const DataPacket &packet, Encoding encoding) : m_packet(packet), m_utf8(encoding == Encoding::Utf8) {}
+
+    QByteArray write()
+    {
+        PacketLimits::checkFields(m_packet.fields);
+        PacketLimits::checkRowCount(qint64(m_packet.rows.size()));
+        PacketLimits::checkRowWidths(m_packet);
+        m_out.reserve(qsizetype(256 + m_packet.rows.size() * 160));
+        m_out.append(m_utf8 ? "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>  "
+                            : "<?xml version=\"1.0\" standalone=\"yes\"?>  ");
+        m_out.append("<DATAPACKET Version=\"2.0\">");
+        writeMetadata();
+        writeRowData();
+        m_out.append("</DATAPACKET>");
+        return std::move(m_out);
+    }
+
+private:
+    QByteArray encode(const QString &s) const { return m_utf8 ? s.toUtf8() : Cp1251::encode(s); }
+
+    void writeMetadata()
+    {
+        m_out.append("<METADATA>");
+        writeFields();
+        writeParams();
+        m_out.append("</METADATA>");
+    }
+
+    void writeFields()
+    {
+        m_out.append("<FIELDS>");
+        for (const FieldDef &f : m_packet.fields)
+            writeField(f);
+        m_out.append("</FIELDS>");
+    }
+
+    void writeField(const FieldDef &f)
+    {
         bool needsFieldName = false;
         QByteArray attr = encode(attrNameFor(f.name, needsFieldName));
         // "A B" and "A_B" would share an attribute name, and a field may be
         // called RowState: the rows need each name for one thing only.
-        if (attrNames.contains(attr) || attr == "RowState") {
+        if (m_attrNames.contains(attr) || attr == "RowState") {
             needsFieldName = true;
             const QByteArray base = attr;
-            for (int n = 2; attrNames.contains(attr) || attr == "RowState"; ++n)
+            for (int n = 2; m_attrNames.contains(attr) || attr == "RowState"; ++n)
                 attr = base + '_' + QByteArray::number(n);
         }
-        attrNames.append(attr);
-        out.append("<FIELD ");
+        m_attrNames.append(attr);
+        m_out.append("<FIELD ");
         if (needsFieldName) {
-            out.append("fieldname=\"");
-            appendEscaped(out, encode(f.name));
-            out.append("\" ");
+            m_out.append("fieldname=\"");
+            appendEscaped(m_out, encode(f.name));
+            m_out.append("\" ");
         }
-        out.append("attrname=\"").append(attr).append("\" fieldtype=\"");
+        m_out.append("attrname=\"").append(attr).append("\" fieldtype=\"");
         switch (f.type) {
-        case FieldType::Integer: out.append("i4\""); break;
-        case FieldType::Double: out.append("r8\""); break;
-        case FieldType::String: out.append("string\" WIDTH=\"").append(QByteArray::number(f.width)).append('"'); break;
+        case FieldType::Integer: m_out.append("i4\""); break;
+        case FieldType::Double: m_out.append("r8\""); break;
+        case FieldType::String: m_out.append("string\" WIDTH=\"").append(QByteArray::number(f.width)).append('"'); break;
         }
-        out.append("/>");
+        m_out.append("/>");
     }
-    out.append("</FIELDS>");
-    if (pk.changeLog.empty()) {
-        out.append("<PARAMS/>");
-    } else {
-        out.append("<PARAMS CHANGE_LOG=\"");
+
+    void writeParams()
+    {
+        if (m_packet.changeLog.empty()) {
+            m_out.append("<PARAMS/>");
+            return;
+        }
+        m_out.append("<PARAMS CHANGE_LOG=\"");
         bool firstNumber = true;
-        for (const ChangeEntry &c : pk.changeLog) {
+        for (const ChangeEntry &c : m_packet.changeLog) {
             for (const int n : {c.current + 1, c.original + 1, c.kind}) {
                 if (!firstNumber)
-                    out.append(' ');
+                    m_out.append(' ');
                 firstNumber = false;
-                out.append(QByteArray::number(n));
+                m_out.append(QByteArray::number(n));
             }
         }
-        out.append("\"/>");
+        m_out.append("\"/>");
     }
-    out.append("</METADATA><ROWDATA>");
-    for (const PacketRow &r : pk.rows) {
-        out.append("<ROW");
+
+    void writeRowData()
+    {
+        m_out.append("<ROWDATA>");
+        for (const PacketRow &r : m_packet.rows)
+            writeRow(r);
+        m_out.append("</ROWDATA>");
+    }
+
+    void writeRow(const PacketRow &r)
+    {
+        m_out.append("<ROW");
         if (r.state != 0)
-            out.append(" RowState=\"").append(QByteArray::number(r.state)).append('"');
-        for (int i = 0; i < pk.fields.size(); ++i) {
+            m_out.append(" RowState=\"").append(QByteArray::number(r.state)).append('"');
+        for (int i = 0; i < m_packet.fields.size(); ++i) {
             const QVariant &v = r.values.at(i);
             if (v.isNull())
                 continue;
-            out.append(' ').append(attrNames[i]).append("=\"");
-            switch (pk.fields[i].type) {
-            case FieldType::Integer:
-                out.append(QByteArray::number(v.toInt()));
-                break;
-            case FieldType::Double:
-                appendDouble(out, v.toDouble());
-                break;
-            case FieldType::String:
-                appendEscaped(out, encode(*static_cast<const QString *>(v.constData())));
-                break;
-            }
-            out.append('"');
+            m_out.append(' ').append(m_attrNames[i]).append("=\"");
+            writeValue(m_packet.fields[i], v);
+            m_out.append('"');
         }
-        out.append("/>");
+        m_out.append("/>");
     }
-    out.append("</ROWDATA></DATAPACKET>");
-    return out;
+
+    void writeValue(const FieldDef &f, const QVariant &v)
+    {
+        switch (f.type) {
+        case FieldType::Integer:
+            m_out.append(QByteArray::number(v.toInt()));
+            break;
+        case FieldType::Double:
+            appendDouble(m_out, v.toDouble());
+            break;
+        case FieldType::String:
+            appendEscaped(m_out, encode(*static_cast<const QString *>(v.constData())));
+            break;
+        }
+    }
+
+    const DataPacket &m_packet;
+    const bool m_utf8;
+    QByteArray m_out;
+    QList<QByteArray> m_attrNames; // per field, as the rows name them
+};
+
+} // namespace
+
+QByteArray write(const DataPacket &packet, Encoding encoding)
+{
+    return PacketWriter(packet, encoding).write();
 }
 
 } // namespace DataPacketXml
