@@ -8,94 +8,11 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// Group-code/value pairs of the fixed sections; "%W2", "%H2", "%H" and "%A"
-// stand for the view values computed at write time.
-const char *const kHead[] = {
-    "  0", "SECTION", "  2", "HEADER",
-    "  9", "$ACADVER", "  1", "AC1015",
-    // Readers that do not assume a Russian system need to be told the code page.
-    "  9", "$DWGCODEPAGE", "  3", "ANSI_1251",
-    "  9", "$HANDSEED", "  5", "24",
-    "  9", "$LIMMIN", " 10", "-0.00639180409795102", " 20", "-10.2231845436376",
-    "  9", "$LIMMAX", " 10", "12.783608195902", " 20", "0.00681545636242505",
-    "  9", "$MEASUREMENT", " 70", "1",
-    "  0", "ENDSEC",
-    "  0", "SECTION", "  2", "TABLES",
-    "  0", "TABLE", "  2", "VPORT", "  5", "  1", "100", "AcDbSymbolTable", " 70", "     3",
-    "  0", "VPORT", "  5", "24", "330", "1", "100", "AcDbSymbolTableRecord", "100", "AcDbViewportTableRecord",
-    "  2", "*Active", " 70", "     0", " 10", "0.0", " 20", "0.0", " 11", "1.0", " 21", "1.0", " 12", "%W2",
-    " 22", "%H2", " 13", "0.0", " 23", "0.0", " 14", "1.0", " 24", "1.0", " 15", "0.0", " 25", "0.0", " 16", "0.0",
-    " 26", "0.0", " 36", "1.0", " 17", "0.0", " 27", "0.0", " 37", "0.0", " 40", "%H", " 41", "%A", " 42", "50.0",
-    " 43", "0.0", " 44", "0.0", " 50", "0.0", " 51", "0.0", " 71", "     0", " 72", "  1000", " 73", "     1",
-    " 74", "     3", " 75", "     0", " 76", "     0", " 77", "     0", " 78", "     0", "281", "     0",
-    " 65", "     1", "110", "0.0", "120", "0.0", "130", "0.0", "111", "1.0", "121", "0.0", "131", "0.0",
-    "112", "0.0", "122", "1.0", "132", "0.0", " 79", "     0", "146", "0.0",
-    "  0", "ENDTAB",
-    "  0", "TABLE", "  2", "LTYPE", "  5", "  2", "100", "AcDbSymbolTable",
-    "  0", "LTYPE", "  5", "  3", "100", "AcDbSymbolTableRecord", "100", "AcDbLinetypeTableRecord", "  2", "BYBLOCK",
-    " 70", "     0",
-    "  0", "LTYPE", "  5", "  4", "100", "AcDbSymbolTableRecord", "100", "AcDbLinetypeTableRecord", "  2", "BYLAYER",
-    " 70", "     0",
-    "  0", "ENDTAB",
-    "  0", "TABLE", "  2", "LAYER", "  5", " 1A", "330", "  0", "100", "AcDbSymbolTable",
-    "  0", "LAYER", "  5", "22", "330", " 1A", "100", "AcDbSymbolTableRecord", "100", "AcDbLayerTableRecord",
-    "  2", "0", " 70", "0", " 62", "7", "  6", "Continuous", "370", "-3", "390", " 19",
-    "  0", "ENDTAB",
-    "  0", "TABLE", "  2", "STYLE", "  5", "  5", "100", "AcDbSymbolTable",
-    "  0", "STYLE", "  5", "  6", "100", "AcDbSymbolTableRecord", "100", "AcDbTextStyleTableRecord", "  2", "STANDARD",
-    " 70", "     0", " 40", "0.0", " 41", "1.0", " 50", "0.0", " 71", "     0", " 42", "10.0", "  3", "txt", "  4", "",
-    "  0", "ENDTAB",
-    "  0", "TABLE", "  2", "VIEW", "  5", "  7", "100", "AcDbSymbolTable",
-    "  0", "ENDTAB",
-    "  0", "TABLE", "  2", "UCS", "  5", "  8", "100", "AcDbSymbolTable",
-    "  0", "ENDTAB",
-    "  0", "TABLE", "  2", "APPID", "  5", "  9", "100", "AcDbSymbolTable",
-    "  0", "APPID", "  5", "  A", "100", "AcDbSymbolTableRecord", "100", "AcDbRegAppTableRecord", "  2", "ACAD",
-    " 70", "0",
-    "  0", "ENDTAB",
-    "  0", "TABLE", "  2", "DIMSTYLE", "  5", "  B", "100", "AcDbSymbolTable", " 70", "     1", "100",
-    "AcDbDimStyleTable", " 71", "     0",
-    "  0", "DIMSTYLE", "105", " 1B", "330", "B", "100", "AcDbSymbolTableRecord", "100", "AcDbDimStyleTableRecord",
-    "  2", "STANDARD", " 70", "    0", "340", "  6",
-    "  0", "ENDTAB",
-    "  0", "TABLE", "  2", "BLOCK_RECORD", "  5", "  C", "100", "AcDbSymbolTable",
-    "  0", "BLOCK_RECORD", "  5", "  D", "100", "AcDbSymbolTableRecord", "100", "AcDbBlockTableRecord", "  2",
-    "*MODEL_SPACE",
-    "  0", "BLOCK_RECORD", "  5", "  E", "100", "AcDbSymbolTableRecord", "100", "AcDbBlockTableRecord", "  2",
-    "*PAPER_SPACE",
-    "  0", "ENDTAB",
-    "  0", "ENDSEC",
-    "  0", "SECTION", "  2", "BLOCKS",
-    "  0", "BLOCK", "  5", "  F", "330", "  D", "100", "AcDbEntity", "  8", "0", "100", "AcDbBlockBegin", "  2",
-    "*MODEL_SPACE", " 70", "     0",
-    "  0", "ENDBLK", "  5", " 10", "100", "AcDbEntity", "  8", "0", "100", "AcDbBlockEnd",
-    "  0", "BLOCK", "  5", " 11", "330", "  E", "100", "AcDbEntity", "  8", "0", "100", "AcDbBlockBegin", "  2",
-    "*PAPER_SPACE", " 70", "     0",
-    "  0", "ENDBLK", "  5", " 12", "100", "AcDbEntity", "  8", "0", "100", "AcDbBlockEnd",
-    "  0", "ENDSEC",
-};
-
-const char *const kTail[] = {
-    "  0", "SECTION", "  2", "OBJECTS",
-    "  0", "DICTIONARY", "  5", " 13", "330", "0", "100", "AcDbDictionary", "281", "     1", "  3", "ACAD_GROUP",
-    "350", " 14", " 3", "ACAD_MLINESTYLE", "350", " 16", "  3", "ACAD_PLOTSETTINGS", "350", " 17", "  3",
-    "ACAD_PLOTSTYLENAME", "350", " 18",
-    "  0", "DICTIONARY", "  5", " 14", "330", " 13", "100", "AcDbDictionary", "281", "     1",
-    "  0", "DICTIONARY", "  5", " 16", "330", " 13", "100", "AcDbDictionary", "281", "     1",
-    "  0", "DICTIONARY", "  5", " 17", "102", "{ACAD_REACTORS", "330", " 13", "102", "}", "330", " 13", "100",
-    "AcDbDictionary", "281", "     1",
-    "  0", "ACDBDICTIONARYWDFLT", "  5", " 18", "102", "{ACAD_REACTORS", "330", " 13", "102", "}", "330", " 13",
-    "100", "AcDbDictionary", "281", "     1", "  3", "Normal", "350", " 19", "100", "AcDbDictionaryWithDefault",
-    "340", " 19",
-    "  0", "ACDBPLACEHOLDER", "  5", " 19", "102", "{ACAD_REACTORS", "330", " 18", "102", "}", "330", " 18",
-    "  0", "ENDSEC",
-    "  0", "EOF",
-};
 
 // A value is one line of the file: a line break in it becomes the MTEXT
 // paragraph code and any other control character a blank, as readers take
@@ -186,6 +103,7 @@ public:
     void line(const char *s) { raw(s, std::strlen(s)); crlf(); }
     void line(const QString &s) { appendEncoded(s); crlf(); }
     void pair(const char *code, const char *value) { line(code); line(value); }
+    void pair(const char *code, const QString &value) { line(code); line(value); }
     void number(const char *code, double v)
     {
         line(code);
@@ -255,92 +173,261 @@ private:
     char *m_p = nullptr;
 };
 
+// Writes the file section by section, each table and each entity kind by a
+// function of its own; the fixed parts are group-code/value pairs as the file
+// spells them.
+class DxfWriter
+{
+public:
+    explicit DxfWriter(const TdxfFile &file) : m_file(file), m_out(24 * 1024 + file.content().size() * 190) {}
+
+    QByteArray write()
+    {
+        writeHeader();
+        writeTables();
+        writeBlocks();
+        writeEntities();
+        writeObjects();
+        lines({"  0", "EOF"});
+        return m_out.take();
+    }
+
+private:
+    static constexpr int FirstEntityHandle = 0x25;
+
+    void lines(std::initializer_list<const char *> items)
+    {
+        for (const char *item : items)
+            m_out.line(item);
+    }
+
+    void writeHeader()
+    {
+        lines({"  0", "SECTION", "  2", "HEADER",
+               "  9", "$ACADVER", "  1", "AC1015",
+               // Readers that do not assume a Russian system need to be told the code page.
+               "  9", "$DWGCODEPAGE", "  3", "ANSI_1251",
+               "  9", "$HANDSEED", "  5"});
+        m_out.line(QString::number(FirstEntityHandle + int(m_file.content().size()) + 2, 16).toUpper());
+        lines({"  9", "$LIMMIN", " 10", "-0.00639180409795102", " 20", "-10.2231845436376",
+               "  9", "$LIMMAX", " 10", "12.783608195902", " 20", "0.00681545636242505",
+               "  9", "$MEASUREMENT", " 70", "1",
+               "  0", "ENDSEC"});
+    }
+
+    void writeTables()
+    {
+        lines({"  0", "SECTION", "  2", "TABLES"});
+        writeViewportTable();
+        writeLinetypeTable();
+        writeLayerTable();
+        writeStyleTable();
+        writeViewTable();
+        writeUcsTable();
+        writeAppIdTable();
+        writeDimStyleTable();
+        writeBlockRecordTable();
+        lines({"  0", "ENDSEC"});
+    }
+
+    // The active viewport shows the sheet's view, centred.
+    void writeViewportTable()
+    {
+        const int width = m_file.ViewWidth(), height = m_file.ViewHeight();
+        lines({"  0", "TABLE", "  2", "VPORT", "  5", "  1", "100", "AcDbSymbolTable", " 70", "     3",
+               "  0", "VPORT", "  5", "24", "330", "1", "100", "AcDbSymbolTableRecord", "100", "AcDbViewportTableRecord",
+               "  2", "*Active", " 70", "     0", " 10", "0.0", " 20", "0.0", " 11", "1.0", " 21", "1.0"});
+        m_out.pair(" 12", TdxfFile::formatGeneral(width / 2.0));
+        m_out.pair(" 22", TdxfFile::formatGeneral(height / 2.0));
+        lines({" 13", "0.0", " 23", "0.0", " 14", "1.0", " 24", "1.0", " 15", "0.0", " 25", "0.0", " 16", "0.0",
+               " 26", "0.0", " 36", "1.0", " 17", "0.0", " 27", "0.0", " 37", "0.0"});
+        m_out.pair(" 40", TdxfFile::formatGeneral(height));
+        m_out.pair(" 41", width > height ? TdxfFile::formatGeneral(double(height) / width + 1) : u"1.0"_s);
+        lines({" 42", "50.0",
+               " 43", "0.0", " 44", "0.0", " 50", "0.0", " 51", "0.0", " 71", "     0", " 72", "  1000", " 73", "     1",
+               " 74", "     3", " 75", "     0", " 76", "     0", " 77", "     0", " 78", "     0", "281", "     0",
+               " 65", "     1", "110", "0.0", "120", "0.0", "130", "0.0", "111", "1.0", "121", "0.0", "131", "0.0",
+               "112", "0.0", "122", "1.0", "132", "0.0", " 79", "     0", "146", "0.0",
+               "  0", "ENDTAB"});
+    }
+
+    void writeLinetypeTable()
+    {
+        lines({"  0", "TABLE", "  2", "LTYPE", "  5", "  2", "100", "AcDbSymbolTable",
+               "  0", "LTYPE", "  5", "  3", "100", "AcDbSymbolTableRecord", "100", "AcDbLinetypeTableRecord",
+               "  2", "BYBLOCK", " 70", "     0",
+               "  0", "LTYPE", "  5", "  4", "100", "AcDbSymbolTableRecord", "100", "AcDbLinetypeTableRecord",
+               "  2", "BYLAYER", " 70", "     0",
+               "  0", "ENDTAB"});
+    }
+
+    void writeLayerTable()
+    {
+        lines({"  0", "TABLE", "  2", "LAYER", "  5", " 1A", "330", "  0", "100", "AcDbSymbolTable",
+               "  0", "LAYER", "  5", "22", "330", " 1A", "100", "AcDbSymbolTableRecord", "100", "AcDbLayerTableRecord",
+               "  2", "0", " 70", "0", " 62", "7", "  6", "Continuous", "370", "-3", "390", " 19",
+               "  0", "ENDTAB"});
+    }
+
+    void writeStyleTable()
+    {
+        lines({"  0", "TABLE", "  2", "STYLE", "  5", "  5", "100", "AcDbSymbolTable",
+               "  0", "STYLE", "  5", "  6", "100", "AcDbSymbolTableRecord", "100", "AcDbTextStyleTableRecord",
+               "  2", "STANDARD", " 70", "     0", " 40", "0.0", " 41", "1.0", " 50", "0.0", " 71", "     0",
+               " 42", "10.0", "  3", "txt", "  4", "",
+               "  0", "ENDTAB"});
+    }
+
+    void writeViewTable()
+    {
+        lines({"  0", "TABLE", "  2", "VIEW", "  5", "  7", "100", "AcDbSymbolTable",
+               "  0", "ENDTAB"});
+    }
+
+    void writeUcsTable()
+    {
+        lines({"  0", "TABLE", "  2", "UCS", "  5", "  8", "100", "AcDbSymbolTable",
+               "  0", "ENDTAB"});
+    }
+
+    void writeAppIdTable()
+    {
+        lines({"  0", "TABLE", "  2", "APPID", "  5", "  9", "100", "AcDbSymbolTable",
+               "  0", "APPID", "  5", "  A", "100", "AcDbSymbolTableRecord", "100", "AcDbRegAppTableRecord",
+               "  2", "ACAD", " 70", "0",
+               "  0", "ENDTAB"});
+    }
+
+    void writeDimStyleTable()
+    {
+        lines({"  0", "TABLE", "  2", "DIMSTYLE", "  5", "  B", "100", "AcDbSymbolTable", " 70", "     1",
+               "100", "AcDbDimStyleTable", " 71", "     0",
+               "  0", "DIMSTYLE", "105", " 1B", "330", "B", "100", "AcDbSymbolTableRecord", "100",
+               "AcDbDimStyleTableRecord", "  2", "STANDARD", " 70", "    0", "340", "  6",
+               "  0", "ENDTAB"});
+    }
+
+    void writeBlockRecordTable()
+    {
+        lines({"  0", "TABLE", "  2", "BLOCK_RECORD", "  5", "  C", "100", "AcDbSymbolTable",
+               "  0", "BLOCK_RECORD", "  5", "  D", "100", "AcDbSymbolTableRecord", "100", "AcDbBlockTableRecord",
+               "  2", "*MODEL_SPACE",
+               "  0", "BLOCK_RECORD", "  5", "  E", "100", "AcDbSymbolTableRecord", "100", "AcDbBlockTableRecord",
+               "  2", "*PAPER_SPACE",
+               "  0", "ENDTAB"});
+    }
+
+    void writeBlocks()
+    {
+        lines({"  0", "SECTION", "  2", "BLOCKS",
+               "  0", "BLOCK", "  5", "  F", "330", "  D", "100", "AcDbEntity", "  8", "0", "100", "AcDbBlockBegin",
+               "  2", "*MODEL_SPACE", " 70", "     0",
+               "  0", "ENDBLK", "  5", " 10", "100", "AcDbEntity", "  8", "0", "100", "AcDbBlockEnd",
+               "  0", "BLOCK", "  5", " 11", "330", "  E", "100", "AcDbEntity", "  8", "0", "100", "AcDbBlockBegin",
+               "  2", "*PAPER_SPACE", " 70", "     0",
+               "  0", "ENDBLK", "  5", " 12", "100", "AcDbEntity", "  8", "0", "100", "AcDbBlockEnd",
+               "  0", "ENDSEC"});
+    }
+
+    void writeEntities()
+    {
+        m_out.pair("0", "SECTION");
+        m_out.pair("2", "ENTITIES");
+        for (const TdxfFile::Entity &e : m_file.content()) {
+            if (const auto *t = std::get_if<TdxfMText>(&e))
+                writeMText(*t);
+            else
+                writeLine(std::get<TdxfLine>(e));
+        }
+        m_out.pair("0", "ENDSEC");
+    }
+
+    void writeMText(const TdxfMText &t)
+    {
+        double x = t.Base.X;
+        if (t.Align == taMiddleCenter || t.Align == taTopCenter || t.Align == taMiddleRight)
+            x += t.Width / 2.0;
+        m_out.pair("0", "MTEXT");
+        m_out.handle(m_nextHandle++);
+        m_out.pair("100", "AcDbEntity");
+        m_out.pair("8", "SPEC");
+        m_out.pair("100", "AcDbMText");
+        m_out.number("10", x);
+        m_out.number("20", t.Base.Y);
+        m_out.number("30", t.Base.Z);
+        m_out.pair("40", TdxfFile::formatHeight(t.FontSize));
+        m_out.number("41", t.Width);
+        const char digit[2] = {char('1' + int(t.Align)), 0};
+        m_out.pair("71", digit);
+        m_out.pair("72", t.Direction == ddLeft2Right ? "1" : t.Direction == ddTop2Bottom ? "3" : "5");
+        m_out.line("1");
+        writeMTextValue(t);
+        if (t.Vertical)
+            m_out.pair("50", "90");
+        m_out.pair("73", t.Spacing == tsAtLeast ? "1" : "2");
+        m_out.pair("44", "1.0");
+    }
+
+    // What TdxfMText::GetTextStr makes, written in place: a drawing repeats
+    // one font over thousands of texts.
+    void writeMTextValue(const TdxfMText &t)
+    {
+        if (t.FontName != m_lastFont || m_fontPrefix.isEmpty()) {
+            m_lastFont = t.FontName;
+            m_fontPrefix = "{\\f" + Cp1251::encode(textValue(m_lastFont));
+        }
+        m_out.raw(m_fontPrefix);
+        m_out.raw(t.Bold ? "|b1" : "|b0", 3);
+        m_out.raw(t.Italic ? "|i1" : "|i0", 3);
+        m_out.raw("|c204|p34;", 10);
+        m_out.appendEncoded(textValue(t.Text));
+        m_out.raw("}\r\n", 3);
+    }
+
+    void writeLine(const TdxfLine &l)
+    {
+        m_out.pair("0", "LINE");
+        m_out.handle(m_nextHandle++);
+        m_out.pair("100", "AcDbEntity");
+        m_out.pair("8", "SPEC");
+        m_out.pair("100", "AcDbLine");
+        m_out.number("10", l.A.X);
+        m_out.number("20", l.A.Y);
+        m_out.number("30", l.A.Z);
+        m_out.number("11", l.B.X);
+        m_out.number("21", l.B.Y);
+        m_out.number("31", l.B.Z);
+    }
+
+    void writeObjects()
+    {
+        lines({"  0", "SECTION", "  2", "OBJECTS",
+               "  0", "DICTIONARY", "  5", " 13", "330", "0", "100", "AcDbDictionary", "281", "     1",
+               "  3", "ACAD_GROUP", "350", " 14", " 3", "ACAD_MLINESTYLE", "350", " 16", "  3", "ACAD_PLOTSETTINGS",
+               "350", " 17", "  3", "ACAD_PLOTSTYLENAME", "350", " 18",
+               "  0", "DICTIONARY", "  5", " 14", "330", " 13", "100", "AcDbDictionary", "281", "     1",
+               "  0", "DICTIONARY", "  5", " 16", "330", " 13", "100", "AcDbDictionary", "281", "     1",
+               "  0", "DICTIONARY", "  5", " 17", "102", "{ACAD_REACTORS", "330", " 13", "102", "}", "330", " 13",
+               "100", "AcDbDictionary", "281", "     1",
+               "  0", "ACDBDICTIONARYWDFLT", "  5", " 18", "102", "{ACAD_REACTORS", "330", " 13", "102", "}",
+               "330", " 13", "100", "AcDbDictionary", "281", "     1", "  3", "Normal", "350", " 19",
+               "100", "AcDbDictionaryWithDefault", "340", " 19",
+               "  0", "ACDBPLACEHOLDER", "  5", " 19", "102", "{ACAD_REACTORS", "330", " 18", "102", "}", "330", " 18",
+               "  0", "ENDSEC"});
+    }
+
+    const TdxfFile &m_file;
+    Out m_out;
+    int m_nextHandle = FirstEntityHandle;
+    QString m_lastFont;
+    QByteArray m_fontPrefix;
+};
+
 } // namespace
 
 QByteArray TdxfFile::bytes() const
 {
-    Out out(24 * 1024 + FContent.size() * 190);
-    const QString aspect = FViewWidth > FViewHeight ? formatGeneral(double(FViewHeight) / FViewWidth + 1) : u"1.0"_s;
-    const int handseed = 0x25 + int(FContent.size()) + 2;
-    bool seedPending = false;
-    for (const char *item : kHead) {
-        if (seedPending && std::strcmp(item, "24") == 0) {
-            out.line(QString::number(handseed, 16).toUpper());
-            seedPending = false;
-            continue;
-        }
-        if (std::strcmp(item, "%W2") == 0)
-            out.line(formatGeneral(FViewWidth / 2.0));
-        else if (std::strcmp(item, "%H2") == 0)
-            out.line(formatGeneral(FViewHeight / 2.0));
-        else if (std::strcmp(item, "%H") == 0)
-            out.line(formatGeneral(FViewHeight));
-        else if (std::strcmp(item, "%A") == 0)
-            out.line(aspect);
-        else
-            out.line(item);
-        if (std::strcmp(item, "$HANDSEED") == 0)
-            seedPending = true;
-    }
-    out.pair("0", "SECTION");
-    out.pair("2", "ENTITIES");
-    int next = 0x25;
-    QString lastFont;
-    QByteArray fontPrefix;
-    for (const Entity &e : FContent) {
-        if (const auto *t = std::get_if<TdxfMText>(&e)) {
-            double x = t->Base.X;
-            if (t->Align == taMiddleCenter || t->Align == taTopCenter || t->Align == taMiddleRight)
-                x += t->Width / 2.0;
-            out.pair("0", "MTEXT");
-            out.handle(next++);
-            out.pair("100", "AcDbEntity");
-            out.pair("8", "SPEC");
-            out.pair("100", "AcDbMText");
-            out.number("10", x);
-            out.number("20", t->Base.Y);
-            out.number("30", t->Base.Z);
-            out.line("40");
-            out.line(formatHeight(t->FontSize));
-            out.number("41", t->Width);
-            out.line("71");
-            const char digit[2] = {char('1' + int(t->Align)), 0};
-            out.line(digit);
-            out.pair("72", t->Direction == ddLeft2Right ? "1" : t->Direction == ddTop2Bottom ? "3" : "5");
-            out.line("1");
-            if (t->FontName != lastFont || fontPrefix.isEmpty()) {
-                lastFont = t->FontName;
-                fontPrefix = "{\\f" + Cp1251::encode(textValue(lastFont));
-            }
-            out.raw(fontPrefix);
-            out.raw(t->Bold ? "|b1" : "|b0", 3);
-            out.raw(t->Italic ? "|i1" : "|i0", 3);
-            out.raw("|c204|p34;", 10);
-            out.appendEncoded(textValue(t->Text));
-            out.raw("}\r\n", 3);
-            if (t->Vertical)
-                out.pair("50", "90");
-            out.pair("73", t->Spacing == tsAtLeast ? "1" : "2");
-            out.pair("44", "1.0");
-        } else {
-            const TdxfLine &l = std::get<TdxfLine>(e);
-            out.pair("0", "LINE");
-            out.handle(next++);
-            out.pair("100", "AcDbEntity");
-            out.pair("8", "SPEC");
-            out.pair("100", "AcDbLine");
-            out.number("10", l.A.X);
-            out.number("20", l.A.Y);
-            out.number("30", l.A.Z);
-            out.number("11", l.B.X);
-            out.number("21", l.B.Y);
-            out.number("31", l.B.Z);
-        }
-    }
-    out.pair("0", "ENDSEC");
-    for (const char *item : kTail)
-        out.line(item);
-    return out.take();
+    return DxfWriter(*this).write();
 }
 
 QStringList TdxfFile::lines() const
