@@ -5,12 +5,15 @@
 #include "data/TableFile.h"
 #include "data/Schemas.h"
 #include "common/Error.h"
+#include "common/ReadFile.h"
 #include "common/SaveFile.h"
 #include "ExpectError.h"
 #include "FileSizeLimit.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
@@ -183,6 +186,8 @@ private Q_SLOTS:
     void failedWriteLeavesOldFile_data();
     void failedWriteLeavesOldFile();
     void saveIntoMissingFolderSaysWhy();
+    void readFile_data();
+    void readFile();
 };
 
 void TstDataPacket::roundTripWithLog_data()
@@ -565,6 +570,55 @@ void TstDataPacket::saveIntoMissingFolderSaysWhy()
     const QString path = dir.filePath(u"no/such/folder/x.xml"_s);
     EXPECT_ERROR([&] { SaveFile::save(path, "x"); },
                  u"Cannot create file \"%1\". No such file or directory"_s.arg(QDir::toNativeSeparators(path)));
+}
+
+void TstDataPacket::readFile_data()
+{
+    QTest::addColumn<QString>("kind"); // "file", "missing" or "folder"
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<qint64>("limit");
+    QTest::addColumn<QString>("error"); // %1 for the path; empty when the read succeeds
+
+    const qint64 mb = 1024 * 1024;
+    QTest::newRow("ordinary file") << u"file"_s << QByteArray("ab\0\xE6\r\n") << qint64(100) << QString();
+    QTest::newRow("empty file") << u"file"_s << QByteArray() << qint64(0) << QString();
+    QTest::newRow("exactly the limit") << u"file"_s << QByteArray(10, 'x') << qint64(10) << QString();
+    QTest::newRow("over the limit") << u"file"_s << QByteArray(11, 'x') << qint64(10)
+                                    << u"Cannot read file \"%1\". The file is larger than 10 bytes."_s;
+    QTest::newRow("over a limit in megabytes") << u"file"_s << QByteArray(mb + 1, 'x') << mb
+                                               << u"Cannot read file \"%1\". The file is larger than 1 MB."_s;
+    QTest::newRow("missing file") << u"missing"_s << QByteArray() << qint64(100)
+                                  << u"Cannot open file \"%1\". No such file or directory"_s;
+    QTest::newRow("folder") << u"folder"_s << QByteArray() << qint64(100)
+                            << u"Cannot open file \"%1\". file to open is a directory"_s;
+}
+
+void TstDataPacket::readFile()
+{
+    QFETCH(QString, kind);
+    QFETCH(QByteArray, content);
+    QFETCH(qint64, limit);
+    QFETCH(QString, error);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"в папке/x.sxml"_s);
+    QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+    if (kind == u"file")
+        SaveFile::save(path, content);
+    else if (kind == u"folder")
+        QVERIFY(QDir().mkpath(path));
+
+    if (error.isEmpty()) {
+        QCOMPARE(ReadFile::read(path, limit), content);
+        return;
+    }
+    const QString message = error.arg(QDir::toNativeSeparators(path));
+    EXPECT_ERROR([&] { ReadFile::read(path, limit); }, message);
+    // Callers that name the file themselves take the reason alone.
+    try {
+        ReadFile::read(path, limit);
+    } catch (const ReadFile::Error &e) {
+        QVERIFY(message.endsWith(u"\". "_s + e.reason()));
+    }
 }
 
 QTEST_GUILESS_MAIN(TstDataPacket)
