@@ -1,6 +1,7 @@
 #include "SettingsStore.h"
 
 #include "common/Error.h"
+#include "common/ReadFile.h"
 #include "common/SaveFile.h"
 
 #include <QDeadlineTimer>
@@ -19,6 +20,8 @@ namespace {
 
 const QString kRoot = u"HKEY_CURRENT_USER"_s;
 constexpr int kLockTimeoutMs = 10000;
+// Far above what the program writes; a file this large is not ours.
+constexpr qint64 kMaxFileSize = 64 * 1024 * 1024;
 
 QString normalKey(const QString &key)
 {
@@ -118,6 +121,124 @@ void setValue(SettingsStore::Key &key, const SettingsStore::Value &value)
     key.values.append(value);
 }
 
+// Reads the file construct by construct, as save() writes them: the header
+// line, a section for each key, a line for each value.
+class SettingsParser
+{
+public:
+    SettingsParser(const QString &filePath, const QByteArray &bytes) : m_filePath(filePath)
+    {
+        // We write UTF-8; the registry editor exports UTF-16 with a byte order mark.
+        QStringDecoder decode(QStringDecoder::encodingForData(bytes).value_or(QStringConverter::Utf8));
+        m_lines = withoutLoneSurrogates(decode(bytes)).split(u'\n');
+    }
+
+    QList<SettingsStore::Key> parse()
+    {
+        for (m_at = 0; m_at < m_lines.size(); ++m_at) {
+            const QString line = m_lines[m_at].trimmed();
+            if (isHeaderOrBlank(line))
+                continue;
+            if (line.startsWith(u'['))
+                readKey(line);
+            else
+                readValue(line);
+        }
+        return std::move(m_keys);
+    }
+
+private:
+    static bool isHeaderOrBlank(const QString &line)
+    {
+        return line.isEmpty() || line.startsWith(u';') || line.startsWith(u"Windows Registry Editor"_s)
+               || line == u"REGEDIT4";
+    }
+
+    // [HKEY_CURRENT_USER\path]
+    void readKey(const QString &line)
+    {
+        if (!line.endsWith(u']'))
+            throw damaged(m_at);
+        QString path = line.mid(1, line.size() - 2);
+        if (path.compare(kRoot, Qt::CaseInsensitive) == 0 || path.startsWith(kRoot + u'\\', Qt::CaseInsensitive))
+            path = path.mid(kRoot.size());
+        // A section that repeats a key, in any case, adds to that key, as
+        // importing the file into the registry would.
+        m_current = &openKey(m_keys, path);
+    }
+
+    // "name"=data, or @=data for the key's default value, whose name is empty
+    void readValue(const QString &line)
+    {
+        if (!m_current)
+            throw damaged(m_at);
+        SettingsStore::Value v;
+        qsizetype pos = 0;
+        if (line.startsWith(u'@'))
+            pos = 1;
+        else if (!unquote(line, pos, v.name))
+            throw damaged(m_at);
+        if (pos >= line.size() || line[pos] != u'=')
+            throw damaged(m_at);
+        const QString data = line.mid(pos + 1);
+        if (data.startsWith(u"dword:"_s))
+            readInteger(data, v);
+        else if (data.startsWith(u"hex"_s))
+            readOther(data, v);
+        else
+            readString(data, v);
+        setValue(*m_current, v);
+    }
+
+    // dword:0000002a
+    void readInteger(const QString &data, SettingsStore::Value &v) const
+    {
+        bool ok = false;
+        const QString hex = data.mid(6);
+        v.type = SettingsStore::Type::Integer;
+        v.number = qint32(hex.toUInt(&ok, 16));
+        if (!ok || hex.size() != 8)
+            throw damaged(m_at);
+    }
+
+    // Binary, expandable, multi-string and 64-bit values: kept as written so
+    // that a rewrite of the file loses none of them. Their data goes on over
+    // the next line after a closing "\".
+    void readOther(const QString &data, SettingsStore::Value &v)
+    {
+        const qsizetype first = m_at;
+        v.type = SettingsStore::Type::Other;
+        v.text = data;
+        while (v.text.endsWith(u'\\') && m_at + 1 < m_lines.size()) {
+            v.text.chop(1);
+            v.text += m_lines[++m_at].trimmed();
+        }
+        static const QRegularExpression hexData(u"^hex(\\([0-9a-fA-F]{1,8}\\))?:([0-9a-fA-F]{2}(,[0-9a-fA-F]{2})*)?$"_s);
+        if (!hexData.match(v.text).hasMatch())
+            throw damaged(first);
+    }
+
+    // "text", the whole rest of the line
+    void readString(const QString &data, SettingsStore::Value &v) const
+    {
+        qsizetype pos = 0;
+        if (!unquote(data, pos, v.text) || pos != data.size())
+            throw damaged(m_at);
+    }
+
+    RanvekoError damaged(qsizetype line) const
+    {
+        return RanvekoError(u"The settings file \"%1\" is damaged at line %2"_s.arg(QDir::toNativeSeparators(m_filePath))
+                                .arg(line + 1));
+    }
+
+    const QString &m_filePath;
+    QStringList m_lines;
+    qsizetype m_at = 0;
+    QList<SettingsStore::Key> m_keys;
+    SettingsStore::Key *m_current = nullptr; // the key of the last section
+};
+
 } // namespace
 
 SettingsStore::SettingsStore(QString filePath) : m_filePath(std::move(filePath)) {}
@@ -129,75 +250,9 @@ QString SettingsStore::defaultFilePath()
 
 QList<SettingsStore::Key> SettingsStore::load() const
 {
-    QList<Key> keys;
-    QFile file(m_filePath);
-    if (!file.exists())
-        return keys;
-    if (!file.open(QIODevice::ReadOnly))
-        throw RanvekoError(u"Cannot open file \"%1\". %2"_s.arg(QDir::toNativeSeparators(m_filePath), file.errorString()));
-    // We write UTF-8; the registry editor exports UTF-16 with a byte order mark.
-    const QByteArray bytes = file.readAll();
-    QStringDecoder decode(QStringDecoder::encodingForData(bytes).value_or(QStringConverter::Utf8));
-    const QStringList lines = withoutLoneSurrogates(decode(bytes)).split(u'\n');
-    auto damaged = [this](qsizetype line) {
-        return RanvekoError(u"The settings file \"%1\" is damaged at line %2"_s.arg(QDir::toNativeSeparators(m_filePath))
-                                .arg(line + 1));
-    };
-    Key *current = nullptr;
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        const QString line = lines[i].trimmed();
-        if (line.isEmpty() || line.startsWith(u';') || line.startsWith(u"Windows Registry Editor"_s)
-            || line == u"REGEDIT4")
-            continue;
-        if (line.startsWith(u'[')) {
-            if (!line.endsWith(u']'))
-                throw damaged(i);
-            QString path = line.mid(1, line.size() - 2);
-            if (path.compare(kRoot, Qt::CaseInsensitive) == 0 || path.startsWith(kRoot + u'\\', Qt::CaseInsensitive))
-                path = path.mid(kRoot.size());
-            // A section that repeats a key, in any case, adds to that key, as
-            // importing the file into the registry would.
-            current = &openKey(keys, path);
-            continue;
-        }
-        if (!current)
-            throw damaged(i);
-        const qsizetype first = i;
-        Value v;
-        qsizetype pos = 0;
-        if (line.startsWith(u'@')) // the key's default value, whose name is empty
-            pos = 1;
-        else if (!unquote(line, pos, v.name))
-            throw damaged(i);
-        if (pos >= line.size() || line[pos] != u'=')
-            throw damaged(i);
-        ++pos;
-        if (line.mid(pos).startsWith(u"dword:"_s)) {
-            bool ok = false;
-            const QString hex = line.mid(pos + 6);
-            v.type = Type::Integer;
-            v.number = qint32(hex.toUInt(&ok, 16));
-            if (!ok || hex.size() != 8)
-                throw damaged(i);
-        } else if (line.mid(pos).startsWith(u"hex"_s)) {
-            // Binary, expandable, multi-string and 64-bit values: kept as
-            // written so that a rewrite of the file loses none of them.
-            v.type = Type::Other;
-            v.text = line.mid(pos);
-            while (v.text.endsWith(u'\\') && i + 1 < lines.size()) {
-                v.text.chop(1);
-                v.text += lines[++i].trimmed();
-            }
-            static const QRegularExpression hexData(u"^hex(\\([0-9a-fA-F]{1,8}\\))?:([0-9a-fA-F]{2}(,[0-9a-fA-F]{2})*)?$"_s);
-            if (!hexData.match(v.text).hasMatch())
-                throw damaged(first);
-        } else {
-            if (!unquote(line, pos, v.text) || pos != line.size())
-                throw damaged(i);
-        }
-        setValue(*current, v);
-    }
-    return keys;
+    if (!QFile::exists(m_filePath))
+        return {};
+    return SettingsParser(m_filePath, ReadFile::read(m_filePath, kMaxFileSize)).parse();
 }
 
 void SettingsStore::save(const QList<Key> &keys) const
