@@ -6,13 +6,13 @@
 #include "data/TableFile.h"
 #include "import/ImportCommands.h"
 #include "common/Error.h"
+#include "common/ReadFile.h"
 #include "print/PrintSheets.h"
 #include "print/SheetExport.h"
 #include "shell/SettingsStore.h"
 
 #include <QDate>
 #include <QGuiApplication>
-#include <QFile>
 #include <QHash>
 #include <QLocale>
 #include <QTextStream>
@@ -314,10 +314,8 @@ int pack(const QStringList &args)
     }
     if (fields.isEmpty())
         throw RanvekoError(u"Unknown schema '%1'"_s.arg(args[1]));
-    QFile in(args[2]);
-    if (!in.open(QIODevice::ReadOnly))
-        throw RanvekoError(u"Cannot open file \"%1\". %2"_s.arg(args[2], in.errorString()));
-    const QList<QStringList> rows = Csv::parse(QString::fromUtf8(in.readAll()));
+    // The bound the import sets for its CSV files.
+    const QList<QStringList> rows = Csv::parse(QString::fromUtf8(ReadFile::read(args[2], qint64(256) * 1024 * 1024)));
     if (rows.isEmpty())
         throw RanvekoError(u"The CSV file \"%1\" has no header line"_s.arg(args[2]));
     Table table(u"pack"_s);

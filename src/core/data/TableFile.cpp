@@ -1,6 +1,7 @@
 #include "TableFile.h"
 
 #include "common/Error.h"
+#include "common/ReadFile.h"
 #include "common/SaveFile.h"
 #include "DataPacketBinary.h"
 #include "DataPacketXml.h"
@@ -24,12 +25,13 @@ QString native(const QString &path)
     return QDir::toNativeSeparators(path);
 }
 
+// A table this large would not fit in memory anyway; refusing the file early
+// keeps a wrongly chosen file from exhausting it.
+constexpr qint64 MaxFileSize = qint64(1) << 30;
+
 QByteArray readAll(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw RanvekoError(u"Cannot open file \"%1\". %2"_s.arg(native(path), file.errorString()));
-    return file.readAll();
+    return ReadFile::read(path, MaxFileSize);
 }
 
 DataPacket parse(const QByteArray &bytes)
@@ -86,10 +88,12 @@ struct Damage
 // it was then.
 std::optional<Damage> loadInto(Table &t, const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return Damage{file.errorString(), std::nullopt};
-    Damage d{{}, file.readAll()};
+    Damage d;
+    try {
+        d.bytes = readAll(path);
+    } catch (const ReadFile::Error &e) {
+        return Damage{e.reason(), std::nullopt};
+    }
     try {
         t.loadPacket(parse(*d.bytes));
     } catch (const RanvekoError &e) {

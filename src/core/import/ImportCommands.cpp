@@ -5,10 +5,9 @@
 #include "ImportText.h"
 #include "base/BaseCommands.h"
 #include "common/Error.h"
+#include "common/ReadFile.h"
 #include "data/Schemas.h"
 #include "data/Table.h"
-
-#include <QFile>
 
 using namespace Qt::StringLiterals;
 
@@ -51,13 +50,8 @@ Format formatForName(const QString &fileName)
 
 QByteArray readFile(const QString &path)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        throw RanvekoError(u"Cannot open file \"%1\". %2"_s.arg(path, f.errorString()));
-    QByteArray bytes = f.readAll();
-    if (f.error() != QFileDevice::NoError)
-        throw RanvekoError(u"Cannot read file \"%1\". %2"_s.arg(path, f.errorString()));
-    return bytes;
+    // Exchange and CSV files of a whole building stay far below this.
+    return ReadFile::read(path, qint64(256) * 1024 * 1024);
 }
 
 QList<ImportLine> readLines(Format format, const QString &path)

@@ -3,6 +3,7 @@
 #include "PrintSheets.h"
 #include "ZipWriter.h"
 #include "common/Error.h"
+#include "common/ReadFile.h"
 #include "data/Cp1251.h"
 #include "data/Csv.h"
 
@@ -550,10 +551,12 @@ QByteArray xlsx(const QStringList &header, const QList<QStringList> &rows)
     if (error)
         throw failed(QString::fromUtf8(lxw_strerror(error)));
 
-    QFile file(QFile::decodeName(path));
-    if (!file.open(QIODevice::ReadOnly))
-        throw failed(file.errorString());
-    return file.readAll();
+    try {
+        // Written just now from the sheets; the bound only caps the memory.
+        return ReadFile::read(QFile::decodeName(path), qint64(1) << 30);
+    } catch (const ReadFile::Error &e) {
+        throw failed(e.reason());
+    }
 }
 
 } // namespace Print::TableExport
