@@ -1,8 +1,8 @@
 #include "ExchangeFixture.h"
 #include "ExpectError.h"
-#include "base/BaseCommands.h"
 #include "data/Cp1251.h"
 #include "data/Schemas.h"
+#include "data/Lines.h"
 #include "data/Table.h"
 #include "import/CsvImport.h"
 #include "import/ExchangeFile.h"
@@ -59,7 +59,7 @@ QStringList column(Table &t, QStringView field)
 
 } // namespace
 
-using Lines = QList<ImportLine>;
+using ImportLines = QList<ImportLine>;
 
 class TstImport : public QObject
 {
@@ -130,7 +130,7 @@ void TstImport::recordFields()
 {
     const Rec r{cp(u"Радиатор стальной"_s), cp(u"РСВ 1-5"_s), "K-15", cp(u"ООО «Завод»"_s), cp(u"шт."_s), 3.14159f,
                 cp(u"12 шт"_s), cp(u"у окна"_s)};
-    const Lines lines = ExchangeFile::lines(exchangeFile({r}), u"list.obm"_s, u',');
+    const ImportLines lines = ExchangeFile::lines(exchangeFile({r}), u"list.obm"_s, u',');
     QCOMPARE(lines.size(), 1);
     const QStringList expected{u"Радиатор стальной"_s, u"РСВ 1-5"_s, u"K-15"_s, u"ООО «Завод»"_s,
                                u"шт."_s,               u"12 шт"_s,   u"3,14"_s, u"у окна"_s};
@@ -163,7 +163,7 @@ void TstImport::lengthBytes()
     QByteArray r(432, '\0');
     r.replace(offset, capacity + 1, char(capacity) + QByteArray(capacity, 'a'));
     file.replace(61, 432, r);
-    const Lines lines = ExchangeFile::lines(file, u"list.obm"_s, u',');
+    const ImportLines lines = ExchangeFile::lines(file, u"list.obm"_s, u',');
     QCOMPARE(lines.size(), 2);
     QCOMPARE(lines[0].values[size_t(column)], QString(capacity, u'a'));
 
@@ -312,7 +312,7 @@ void TstImport::exchangeIntoTargets()
     Table *t = newTable(intoImport ? Schemas::imp() : Schemas::vedaz(), &owner);
     Rec r{QByteArray(100, 'n'), QByteArray(60, 't'), QByteArray(50, 'c'), QByteArray(80, 'z'), QByteArray(13, 'e'),
           12.5f, QByteArray(30, 'k'), QByteArray(50, 'p')};
-    const Lines lines = ExchangeFile::lines(exchangeFile({r}), u"list.obm"_s, u',');
+    const ImportLines lines = ExchangeFile::lines(exchangeFile({r}), u"list.obm"_s, u',');
     if (intoImport)
         ImportCommands::appendToImp(*t, lines);
     else
@@ -328,7 +328,7 @@ void TstImport::exchangeIntoTargets()
     QCOMPARE(t->text(u"Prim"), QString(50, u'p'));
     if (intoImport) {
         QCOMPARE(t->text(u"Otm"), u"true"_s);
-        QVERIFY(!BaseCommands::isMarked(t->text(u"Otm")));
+        QVERIFY(!Lines::isMarked(t->text(u"Otm")));
     } else {
         QCOMPARE(t->value(u"NRec").toInt(), 1);
     }
@@ -364,7 +364,7 @@ void TstImport::csvLines()
     QFETCH(QString, text);
     QFETCH(QStringList, first);
     QFETCH(QStringList, second);
-    const Lines lines = CsvImport::lines(Cp1251::encode(text), u',');
+    const ImportLines lines = CsvImport::lines(Cp1251::encode(text), u',');
     QCOMPARE(lines.size(), second.isEmpty() ? 1 : 2);
     QCOMPARE(QStringList(lines[0].values.begin(), lines[0].values.end()), first);
     if (!second.isEmpty())

@@ -1,15 +1,16 @@
 #include "BaseCommands.h"
 
 #include "common/Error.h"
+#include "data/Lines.h"
 #include "data/Table.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-const char16_t *const kCopied[8] = {u"Name", u"Tip", u"Cod", u"Zavod", u"EdIzm", u"Kolvo", u"MassaEd", u"Prim"};
-const char16_t *const kMoved[9] = {u"Kategoria", u"Name", u"Tip",     u"Cod", u"Zavod",
-                                   u"EdIzm",     u"Kolvo", u"MassaEd", u"Prim"};
+// The columns a move carries: the line's texts and its category, not its mark.
+constexpr std::array<const char16_t *, 9> kMoved = {u"Kategoria", u"Name", u"Tip",     u"Cod", u"Zavod",
+                                                    u"EdIzm",     u"Kolvo", u"MassaEd", u"Prim"};
 
 void checkOpen(const Table &t)
 {
@@ -20,18 +21,10 @@ void checkOpen(const Table &t)
 // Puts a line with the moved values before the current line, or at the end.
 void putMoved(Table &t, const QList<QVariant> &values, bool append)
 {
-    if (append)
-        t.append();
-    else
-        t.insert();
-    try {
-        for (int i = 0; i < 9; ++i)
-            t.setValue(kMoved[i], values.at(i));
-        t.post();
-    } catch (...) {
-        t.cancel();
-        throw;
-    }
+    Lines::add(t, append ? Lines::Place::End : Lines::Place::BeforeCurrent, [&] {
+        for (size_t i = 0; i < kMoved.size(); ++i)
+            t.setValue(kMoved[i], values.at(qsizetype(i)));
+    });
 }
 
 QList<QVariant> takeMoved(const Table &t)
@@ -46,11 +39,6 @@ QList<QVariant> takeMoved(const Table &t)
 
 namespace BaseCommands {
 
-bool isMarked(const QString &Otm)
-{
-    return Otm == u"Y";
-}
-
 int firstAppendedNumber(const Table &CDSVedaz)
 {
     return CDSVedaz.isEmpty() ? 1 : CDSVedaz.recNo() + 1;
@@ -62,32 +50,21 @@ int transfer(Table &CDSBase, Table &CDSVedaz)
         return 0;
     CDSBase.checkBrowseMode();
     const int otm = CDSBase.field(u"Otm");
-    int from[8];
-    for (int i = 0; i < 8; ++i)
-        from[i] = CDSBase.field(kCopied[i]);
     const int rows = CDSBase.recordCount();
     int appended = 0;
     if (rows > 0) {
         checkOpen(CDSVedaz);
         CDSVedaz.checkBrowseMode();
         const int nrec = CDSVedaz.field(u"NRec");
-        int to[8];
-        for (int i = 0; i < 8; ++i)
-            to[i] = CDSVedaz.field(kCopied[i]);
+        const Lines::FieldMap line(CDSBase, CDSVedaz, Lines::TextFields);
         int number = firstAppendedNumber(CDSVedaz);
         for (int row = 0; row < rows; ++row) {
-            if (!isMarked(CDSBase.valueAt(row, otm).toString()))
+            if (!Lines::isMarked(CDSBase.valueAt(row, otm).toString()))
                 continue;
-            CDSVedaz.append();
-            try {
+            Lines::add(CDSVedaz, Lines::Place::End, [&] {
                 CDSVedaz.setValue(nrec, number);
-                for (int i = 0; i < 8; ++i)
-                    CDSVedaz.setValue(to[i], CDSBase.valueAt(row, from[i]));
-                CDSVedaz.post();
-            } catch (...) {
-                CDSVedaz.cancel();
-                throw;
-            }
+                line.copy(CDSBase, row, CDSVedaz);
+            });
             ++number;
             ++appended;
         }
@@ -96,37 +73,10 @@ int transfer(Table &CDSBase, Table &CDSVedaz)
     return appended;
 }
 
-int markedCount(const Table &CDSBase)
-{
-    if (!CDSBase.isActive())
-        return 0;
-    const int otm = CDSBase.field(u"Otm");
-    int n = 0;
-    for (int row = 0; row < CDSBase.recordCount(); ++row)
-        n += isMarked(CDSBase.valueAt(row, otm).toString()) ? 1 : 0;
-    return n;
-}
-
 void setMarks(Table &CDSBase, bool marked)
 {
     checkOpen(CDSBase);
-    CDSBase.checkBrowseMode();
-    const int otm = CDSBase.field(u"Otm");
-    const QString target = marked ? u"Y"_s : u"N"_s;
-    // A changed line may leave the view or move (grouping or sorting by the
-    // mark): the row is looked at again until it holds the target, so every
-    // line is changed once and none is skipped.
-    int row = 0;
-    while (row < CDSBase.recordCount()) {
-        if (CDSBase.valueAt(row, otm).toString() == target) {
-            ++row;
-            continue;
-        }
-        CDSBase.setRecNo(row + 1);
-        CDSBase.edit();
-        CDSBase.setValue(otm, target);
-        CDSBase.post();
-    }
+    Lines::setMarks(CDSBase, marked);
     if (!CDSBase.isEmpty())
         CDSBase.last();
 }
@@ -138,7 +88,7 @@ void deleteMarked(Table &CDSBase)
     const int otm = CDSBase.field(u"Otm");
     int row = 0;
     while (row < CDSBase.recordCount()) {
-        if (!isMarked(CDSBase.valueAt(row, otm).toString())) {
+        if (!Lines::isMarked(CDSBase.valueAt(row, otm).toString())) {
             ++row;
             continue;
         }
@@ -177,15 +127,13 @@ void moveDown(Table &CDSBase)
 void add(Table &CDSBase)
 {
     checkOpen(CDSBase);
-    CDSBase.append();
-    CDSBase.post();
+    Lines::add(CDSBase, Lines::Place::End, [] {});
 }
 
 void insert(Table &CDSBase)
 {
     checkOpen(CDSBase);
-    CDSBase.insert();
-    CDSBase.post();
+    Lines::add(CDSBase, Lines::Place::BeforeCurrent, [] {});
 }
 
 } // namespace BaseCommands

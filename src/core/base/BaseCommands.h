@@ -8,9 +8,6 @@ class Table;
 // so a grouping limits what it touches, and posts what it changes at once.
 namespace BaseCommands {
 
-// Only the exact text "Y" marks a line.
-bool isMarked(const QString &Otm);
-
 // The number the first of a batch of lines appended to the specification
 // gets: the current line's ordinal plus one, 1 for an empty specification.
 // The lines of one batch are numbered on from it.
@@ -20,8 +17,6 @@ int firstAppendedNumber(const Table &CDSVedaz);
 // specification; marks stay, the base ends on its last shown line. Returns
 // the number of lines appended. A closed base does nothing.
 int transfer(Table &CDSBase, Table &CDSVedaz);
-// The marked shown lines.
-int markedCount(const Table &CDSBase);
 // "Отметить Все" (true) and "Снять метку со всех" (false).
 void setMarks(Table &CDSBase, bool marked);
 // "Удалить": every marked shown line.

@@ -1,6 +1,7 @@
 #include "Categories.h"
 
 #include "common/Error.h"
+#include "data/Lines.h"
 #include "data/Table.h"
 #include "data/TableFile.h"
 #include "shell/Folders.h"
@@ -75,28 +76,19 @@ void cut(Table &CDKat, QString &Namekat)
 void paste(Table &CDKat, const QString &Namekat)
 {
     checkOpen(CDKat);
-    CDKat.insert();
-    try {
-        CDKat.setValue(u"NameKat", Namekat);
-        CDKat.post();
-    } catch (...) {
-        CDKat.cancel();
-        throw;
-    }
+    Lines::add(CDKat, Lines::Place::BeforeCurrent, [&] { CDKat.setValue(u"NameKat", Namekat); });
 }
 
 void add(Table &CDKat)
 {
     checkOpen(CDKat);
-    CDKat.append();
-    CDKat.post();
+    Lines::add(CDKat, Lines::Place::End, [] {});
 }
 
 void insert(Table &CDKat)
 {
     checkOpen(CDKat);
-    CDKat.insert();
-    CDKat.post();
+    Lines::add(CDKat, Lines::Place::BeforeCurrent, [] {});
 }
 
 void remove(Table &CDKat)

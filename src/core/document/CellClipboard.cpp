@@ -1,5 +1,6 @@
 #include "CellClipboard.h"
 
+#include "data/Lines.h"
 #include "data/Table.h"
 
 using namespace Qt::StringLiterals;
@@ -105,14 +106,10 @@ void paste(Table &table, int firstRow, const QList<int> &fields, const QList<QSt
             table.append();
         }
         const qsizetype count = std::min(cells.size(), fields.size());
-        try {
+        Lines::post(table, [&] {
             for (qsizetype i = 0; i < count; ++i)
                 table.setValue(fields[i], cells[i].isEmpty() ? QVariant() : QVariant(cells[i]));
-            table.post();
-        } catch (...) {
-            table.cancel();
-            throw;
-        }
+        });
         // the line may have moved under a sort: continue after where it is now
         row = table.currentRow() + 1;
     }

@@ -1,13 +1,12 @@
 #include "LineCommands.h"
 
+#include "data/Lines.h"
 #include "data/Table.h"
 #include "common/Error.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-const char16_t *const kTextFields[8] = {u"Name", u"Tip", u"Cod", u"Zavod", u"EdIzm", u"Kolvo", u"MassaEd", u"Prim"};
 
 void checkOpen(const Table &t)
 {
@@ -18,25 +17,17 @@ void checkOpen(const Table &t)
 void takeTexts(Table &t, LineBuffer &b)
 {
     for (int i = 0; i < 8; ++i)
-        b.*LineBuffer::Texts[i] = t.text(kTextFields[i]);
+        b.*LineBuffer::Texts[i] = t.text(Lines::TextFields[size_t(i)]);
 }
 
 // Inserts (or appends) a line with the number and the buffer's texts and posts it.
 void putLine(Table &t, const QVariant &number, const LineBuffer &b, bool append)
 {
-    if (append)
-        t.append();
-    else
-        t.insert();
-    try {
+    Lines::add(t, append ? Lines::Place::End : Lines::Place::BeforeCurrent, [&] {
         t.setValue(u"NRec", number);
         for (int i = 0; i < 8; ++i)
-            t.setValue(kTextFields[i], b.*LineBuffer::Texts[i]);
-        t.post();
-    } catch (...) {
-        t.cancel();
-        throw;
-    }
+            t.setValue(Lines::TextFields[size_t(i)], b.*LineBuffer::Texts[i]);
+    });
 }
 
 void clearTexts(LineBuffer &b)
@@ -82,15 +73,13 @@ void paste(Table &t, const LineBuffer &buffer)
 void add(Table &t)
 {
     checkOpen(t);
-    t.append();
-    t.post();
+    Lines::add(t, Lines::Place::End, [] {});
 }
 
 void insert(Table &t)
 {
     checkOpen(t);
-    t.insert();
-    t.post();
+    Lines::add(t, Lines::Place::BeforeCurrent, [] {});
 }
 
 void remove(Table &t)

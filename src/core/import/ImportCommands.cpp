@@ -4,6 +4,7 @@
 #include "ExchangeFile.h"
 #include "ImportText.h"
 #include "base/BaseCommands.h"
+#include "data/Lines.h"
 #include "common/Error.h"
 #include "common/ReadFile.h"
 #include "data/Schemas.h"
@@ -17,22 +18,8 @@ std::array<int, ImportLine::Count> fieldsOf(const Table &t)
 {
     std::array<int, ImportLine::Count> to{};
     for (int i = 0; i < ImportLine::Count; ++i)
-        to[size_t(i)] = t.field(ImportLine::fieldNames[size_t(i)]);
+        to[size_t(i)] = t.field(Lines::TextFields[size_t(i)]);
     return to;
-}
-
-// Appends one line and posts it; a failure leaves no half-built line.
-template<typename Fill>
-void appendLine(Table &t, Fill fill)
-{
-    t.append();
-    try {
-        fill();
-        t.post();
-    } catch (...) {
-        t.cancel();
-        throw;
-    }
 }
 
 } // namespace
@@ -70,7 +57,7 @@ int appendToVedaz(Table &CDSVedaz, const QList<ImportLine> &lines)
     const auto to = fieldsOf(CDSVedaz);
     int number = BaseCommands::firstAppendedNumber(CDSVedaz);
     for (const ImportLine &l : lines) {
-        appendLine(CDSVedaz, [&] {
+        Lines::add(CDSVedaz, Lines::Place::End, [&] {
             CDSVedaz.setValue(nrec, number);
             for (int i = 0; i < ImportLine::Count; ++i)
                 CDSVedaz.setValue(to[size_t(i)], l.values[size_t(i)]);
@@ -140,23 +127,8 @@ void readSpecification(Table &CDSImp, const QString &path)
 
 void setMarks(Table &CDSImp, bool marked)
 {
-    if (!CDSImp.isActive())
-        return;
-    CDSImp.checkBrowseMode();
-    const int otm = CDSImp.field(u"Otm");
-    const QString target = marked ? u"Y"_s : u"N"_s;
-    // a sort by the mark moves a changed line: look at the same row again
-    int row = 0;
-    while (row < CDSImp.recordCount()) {
-        if (CDSImp.valueAt(row, otm).toString() == target) {
-            ++row;
-            continue;
-        }
-        CDSImp.setRecNo(row + 1);
-        CDSImp.edit();
-        CDSImp.setValue(otm, target);
-        CDSImp.post();
-    }
+    if (CDSImp.isActive())
+        Lines::setMarks(CDSImp, marked);
 }
 
 int importMarked(Table &CDSImp, Table &CDSBase)
@@ -168,16 +140,12 @@ int importMarked(Table &CDSImp, Table &CDSBase)
         throw RanvekoError(u"Cannot perform this operation on a closed dataset"_s);
     CDSBase.checkBrowseMode();
     const int otm = CDSImp.field(u"Otm");
-    const auto from = fieldsOf(CDSImp);
-    const auto to = fieldsOf(CDSBase);
+    const Lines::FieldMap line(CDSImp, CDSBase, Lines::TextFields);
     int copied = 0;
     for (int row = 0; row < CDSImp.recordCount(); ++row) {
-        if (!BaseCommands::isMarked(CDSImp.valueAt(row, otm).toString()))
+        if (!Lines::isMarked(CDSImp.valueAt(row, otm).toString()))
             continue;
-        appendLine(CDSBase, [&] {
-            for (int i = 0; i < ImportLine::Count; ++i)
-                CDSBase.setValue(to[size_t(i)], CDSImp.valueAt(row, from[size_t(i)]));
-        });
+        Lines::add(CDSBase, Lines::Place::End, [&] { line.copy(CDSImp, row, CDSBase); });
         ++copied;
     }
     return copied;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/Lines.h"
+
 #include <QString>
 #include <array>
 
@@ -7,8 +9,6 @@
 // specification, the base and the import table share, in their order.
 struct ImportLine
 {
-    static constexpr int Count = 8;
-    static constexpr std::array<const char16_t *, Count> fieldNames = {u"Name",  u"Tip",   u"Cod",     u"Zavod",
-                                                                        u"EdIzm", u"Kolvo", u"MassaEd", u"Prim"};
-    std::array<QString, Count> values;
+    static constexpr int Count = int(Lines::TextFields.size());
+    std::array<QString, Count> values; // in the order of Lines::TextFields
 };

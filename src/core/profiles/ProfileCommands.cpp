@@ -1,5 +1,6 @@
 #include "ProfileCommands.h"
 
+#include "data/Lines.h"
 #include "data/Table.h"
 #include "common/Error.h"
 
@@ -21,15 +22,10 @@ void duplicate(Table &t)
     QList<QVariant> copied;
     for (int i = 0; i < 7; ++i)
         copied << t.value(i);
-    t.insert();
-    try {
+    Lines::add(t, Lines::Place::BeforeCurrent, [&] {
         for (int i = 0; i < 7; ++i)
             t.setValue(i, copied[i]);
-        t.post();
-    } catch (...) {
-        t.cancel();
-        throw;
-    }
+    });
 }
 
 void remove(Table &t)

@@ -1,14 +1,13 @@
 #include "BlockCommands.h"
 
 #include "common/Error.h"
+#include "data/Lines.h"
 #include "data/Table.h"
 #include "document/Grouping.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-const char16_t *const kLine[8] = {u"Name", u"Tip", u"Cod", u"Zavod", u"EdIzm", u"Kolvo", u"MassaEd", u"Prim"};
 
 void checkOpen(const Table &t)
 {
@@ -21,27 +20,19 @@ QList<QVariant> read(const Table &t, bool withCategory)
 {
     QList<QVariant> values;
     values << (withCategory ? t.value(u"Kategoria") : QVariant(QString()));
-    for (const char16_t *f : kLine)
+    for (const char16_t *f : Lines::TextFields)
         values << t.value(f);
     return values;
 }
 
 void putBefore(Table &t, const QList<QVariant> &values, bool withCategory)
 {
-    if (t.isEmpty())
-        t.append();
-    else
-        t.insert();
-    try {
+    Lines::add(t, t.isEmpty() ? Lines::Place::End : Lines::Place::BeforeCurrent, [&] {
         if (withCategory)
             t.setValue(u"Kategoria", values.at(0));
         for (int i = 0; i < 8; ++i)
-            t.setValue(kLine[i], values.at(i + 1));
-        t.post();
-    } catch (...) {
-        t.cancel();
-        throw;
-    }
+            t.setValue(Lines::TextFields[size_t(i)], values.at(i + 1));
+    });
 }
 
 } // namespace
@@ -107,15 +98,10 @@ void pasteLine(Table &CDBl, const Kept &kept)
 {
     checkOpen(CDBl);
     CDBl.checkBrowseMode();
-    CDBl.insert();
-    try {
+    Lines::add(CDBl, Lines::Place::BeforeCurrent, [&] {
         for (int i = 0; i < 8 && i + 1 < kept.size(); ++i)
-            CDBl.setValue(kLine[i], kept.at(i + 1));
-        CDBl.post();
-    } catch (...) {
-        CDBl.cancel();
-        throw;
-    }
+            CDBl.setValue(Lines::TextFields[size_t(i)], kept.at(i + 1));
+    });
 }
 
 void discard(Table &CDBl)

@@ -1,6 +1,7 @@
 #include "TemplateCommands.h"
 
 #include "base/BaseCommands.h"
+#include "data/Lines.h"
 #include "data/Table.h"
 
 using namespace Qt::StringLiterals;
@@ -42,9 +43,7 @@ void applyLink(const Table &CDMainShab, Table &CDShab, bool link)
 
 void addLine(const Table &CDMainShab, Table &CDShab, bool link)
 {
-    CDShab.append();
-    number(CDMainShab, CDShab, link);
-    CDShab.post();
+    Lines::add(CDShab, Lines::Place::End, [&] { number(CDMainShab, CDShab, link); });
 }
 
 void insertLine(Table &CDShab)
@@ -67,34 +66,19 @@ int transfer(Table &CDShab, Table &CDSVedaz)
         return 0;
     CDShab.checkBrowseMode();
     CDSVedaz.checkBrowseMode();
-    const struct { const char16_t *from; const char16_t *to; } copied[8] = {
-        {u"Name", u"Name"},   {u"Tip", u"Tip"},     {u"Kod", u"Cod"},     {u"Zavod", u"Zavod"},
-        {u"EdIzm", u"EdIzm"}, {u"Kolvo", u"Kolvo"}, {u"Massa", u"MassaEd"}, {u"Prim", u"Prim"}};
-    int from[8];
-    int to[8];
-    for (int i = 0; i < 8; ++i) {
-        from[i] = CDShab.field(copied[i].from);
-        to[i] = CDSVedaz.field(copied[i].to);
-    }
+    const Lines::FieldMap line(CDShab, CDSVedaz,
+                               {{u"Name", u"Name"},   {u"Tip", u"Tip"},     {u"Kod", u"Cod"},       {u"Zavod", u"Zavod"},
+                                {u"EdIzm", u"EdIzm"}, {u"Kolvo", u"Kolvo"}, {u"Massa", u"MassaEd"}, {u"Prim", u"Prim"}});
     const int nrec = CDSVedaz.field(u"NRec");
     const bool atEnd = CDSVedaz.isEmpty();
     int n = BaseCommands::firstAppendedNumber(CDSVedaz);
     const int rows = CDShab.recordCount();
     for (int row = 0; row < rows; ++row) {
         const int shown = CDSVedaz.recordCount();
-        if (atEnd)
-            CDSVedaz.append();
-        else
-            CDSVedaz.insert();
-        try {
+        Lines::add(CDSVedaz, atEnd ? Lines::Place::End : Lines::Place::BeforeCurrent, [&] {
             CDSVedaz.setValue(nrec, n++);
-            for (int i = 0; i < 8; ++i)
-                CDSVedaz.setValue(to[i], CDShab.valueAt(row, from[i]));
-            CDSVedaz.post();
-        } catch (...) {
-            CDSVedaz.cancel();
-            throw;
-        }
+            line.copy(CDShab, row, CDSVedaz);
+        });
         // the next line goes after this one, before the line that was current;
         // a line the grouping hides has already left the cursor on that line
         if (!atEnd && row + 1 < rows && CDSVedaz.recordCount() > shown)

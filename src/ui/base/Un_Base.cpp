@@ -4,6 +4,7 @@
 #include "app/unVedaz.h"
 #include "base/BaseCommands.h"
 #include "base/BaseFile.h"
+#include "data/Lines.h"
 #include "data/unDm.h"
 #include "document/Grouping.h"
 #include "shell/Folders.h"
@@ -115,7 +116,7 @@ void TUn_BaseFrm::buildStatusBar()
 {
     statusBar()->setObjectName(u"StatusBarBase"_s);
     m_status = new StatusLine(statusBar());
-    m_status->countMarks([this] { return BaseCommands::markedCount(*m_dm.CDSBase); });
+    m_status->countMarks([this] { return Lines::markedCount(*m_dm.CDSBase); });
 }
 
 QString TUn_BaseFrm::statusText(int panel) const
@@ -173,7 +174,7 @@ void TUn_BaseFrm::deleteMarked()
 // marked line says how many before it acts.
 bool TUn_BaseFrm::confirmMarked(const QString &question)
 {
-    const int marked = BaseCommands::markedCount(*m_dm.CDSBase);
+    const int marked = Lines::markedCount(*m_dm.CDSBase);
     return marked <= 1 || m_prompter.warning(this, question.arg(QLocale(QLocale::Russian).toString(marked)))
                               == Prompter::Answer::Ok;
 }

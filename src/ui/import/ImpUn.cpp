@@ -1,8 +1,8 @@
 #include "ImpUn.h"
 
 #include "ImportDialogs.h"
+#include "data/Lines.h"
 #include "data/unDm.h"
-#include "base/BaseCommands.h"
 #include "import/ImportCommands.h"
 #include "shell/Registry.h"
 #include "shell/SettingsStore.h"
@@ -137,7 +137,7 @@ void TImpFrm::buildToolbar()
 void TImpFrm::buildStatusBar(QStatusBar *bar)
 {
     m_status = new StatusLine(bar);
-    m_status->countMarks([this] { return BaseCommands::markedCount(*m_dm.CDSImp); });
+    m_status->countMarks([this] { return Lines::markedCount(*m_dm.CDSImp); });
     bar->findChild<QLabel *>(u"StatusPanel0"_s)->setToolTip(u"Номер выделенной записи"_s);
     bar->findChild<QLabel *>(u"StatusPanel1"_s)->setToolTip(u"Общее количество записей"_s);
 }
