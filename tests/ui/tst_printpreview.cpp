@@ -136,6 +136,8 @@ private Q_SLOTS:
     void nothingUnsavedNothingAsked();
     void confirmDiscardOnlyAsks_data();
     void confirmDiscardOnlyAsks();
+    void programEndAsksThePreviewFirst_data();
+    void programEndAsksThePreviewFirst();
 
 private:
     TPrintPreview *printNow(const QString &command = u"actPrint"_s);
@@ -143,7 +145,6 @@ private:
     int questionsShown() const;
     void clickAt(TPrintPreview *p, int sheet, QPointF mm, bool doubleClick);
     int inputsShown() const;
-    QStringList notifications(QWidget *window) const;
 };
 
 void TstPrintPreview::init()
@@ -213,14 +214,6 @@ int TstPrintPreview::inputsShown() const
 {
     return int(std::count_if(m_prompter->shown.cbegin(), m_prompter->shown.cend(),
                              [](const auto &s) { return s.kind == u"input"; }));
-}
-
-QStringList TstPrintPreview::notifications(QWidget *window) const
-{
-    QStringList out;
-    for (const Notification *n : window->findChildren<Notification *>())
-        out << n->text();
-    return out;
 }
 
 void TstPrintPreview::opensBesideTheMainWindow()
@@ -891,6 +884,35 @@ void TstPrintPreview::confirmDiscardOnlyAsks()
     QCOMPARE(p->hasUnsavedCorrections(), unsaved);
     QVERIFY(p->isVisible());
     QVERIFY(p->sheets() == corrected);
+}
+
+void TstPrintPreview::programEndAsksThePreviewFirst_data()
+{
+    QTest::addColumn<Prompter::Answer>("documentAnswer");
+    QTest::newRow("Cancel at the document keeps the corrections") << Prompter::Answer::Cancel;
+    QTest::newRow("No at the document ends the program") << Prompter::Answer::No;
+}
+
+// Ending the program asks about the corrected sheets before the document's
+// question, and gives them up only when the program really ends.
+void TstPrintPreview::programEndAsksThePreviewFirst()
+{
+    QFETCH(Prompter::Answer, documentAnswer);
+    start();
+    addLines({u"Кран"_s});
+    TPrintPreview *p = printNow();
+    m_prompter->inputs.enqueue(u"Кран Ду20"_s);
+    p->editCell(0, cellIndex(p->sheets().sheet(0), Area::Row, 0, 1));
+    QVERIFY(p->hasUnsavedCorrections());
+    m_prompter->answers.enqueue(Prompter::Answer::No);
+    m_prompter->answers.enqueue(documentAnswer);
+    const bool ends = documentAnswer == Prompter::Answer::No;
+    QCOMPARE(w->close(), ends);
+    QCOMPARE(questionsShown(), 2);
+    QCOMPARE(m_prompter->shown.at(m_prompter->shown.size() - 2).text,
+             u"Исправленные листы не сохранены. Сохранить их в файл?"_s);
+    QCOMPARE(p->isVisible(), !ends);
+    QCOMPARE(p->hasUnsavedCorrections(), !ends);
 }
 
 QTEST_MAIN(TstPrintPreview)

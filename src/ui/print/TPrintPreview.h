@@ -2,6 +2,7 @@
 
 #include "print/PrintSheets.h"
 #include "print/SheetExport.h"
+#include "widgets/CloseGuard.h"
 #include "widgets/WindowItems.h"
 
 #include <QMainWindow>
@@ -23,7 +24,7 @@ class SheetView;
 // The preview of the prepared sheets: a window of its own beside the main
 // one, where the sheets are read, corrected cell by cell, printed, saved and
 // exported. It owns the sheets it shows.
-class TPrintPreview : public QMainWindow
+class TPrintPreview : public QMainWindow, public CloseGuard
 {
     Q_OBJECT
 
@@ -46,6 +47,11 @@ public:
     // It only asks: after No the sheets stay until the caller drops them, so
     // a later Cancel elsewhere still finds them unsaved.
     bool confirmDiscard();
+
+    // The program's end: the same question, the corrections given up only
+    // once every window agreed.
+    bool askToClose() override { return confirmDiscard(); }
+    void closeAgreed() override { m_corrected = false; }
 
     SheetView *view() const { return m_view; }
     QAction *action(const QString &objectName) const;
