@@ -13,6 +13,9 @@
 #include "shell/SettingsStore.h"
 #include "templates/TemplateStore.h"
 #include "ExpectError.h"
+#include "FileBytes.h"
+#include "TempFolders.h"
+#include "TestTables.h"
 #include "FileSizeLimit.h"
 
 #include <QDir>
@@ -26,14 +29,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-std::unique_ptr<Table> makeTable(const QString &name, const FieldList &fields)
-{
-    auto t = std::make_unique<Table>(name);
-    t->setFields(fields);
-    t->createDataSet();
-    return t;
-}
 
 // "Y:Кран" is a line marked "Y" named Кран; the category is "К" + the name.
 std::unique_ptr<Table> base(const QStringList &lines)
@@ -90,44 +85,12 @@ QString specLines(const Table &t, int from = 0)
     return out.join(u',');
 }
 
-// A settings store and folders in a temporary directory: "user/" is the user
-// data folder, "install/" the installation folder.
-struct Place
-{
-    QTemporaryDir dir;
-    SettingsStore store{dir.filePath(u"s.reg"_s)};
-    Folders folders{store, [this] { return dir.filePath(u"docs"_s); }};
-
-    Place()
-    {
-        QDir(dir.path()).mkpath(u"user"_s);
-        QDir(dir.path()).mkpath(u"install"_s);
-        store.writeString(Registry::ProgramKey, Registry::Path_BaseUser, user());
-        store.writeString(Registry::ProgramKey, Registry::Path_BaseInstal, install());
-    }
-    QString user() const { return dir.filePath(u"user/"_s); }
-    QString install() const { return dir.filePath(u"install/"_s); }
-};
-
 QStringList namesInFile(const QString &path, int field)
 {
     QStringList out;
     for (const PacketRow &r : TableFile::read(path).rows)
         out << r.values.at(field).toString();
     return out;
-}
-
-QByteArray contents(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(f.write(bytes), bytes.size());
 }
 
 // One of the product's own data files in the user data folder, used the way

@@ -10,6 +10,9 @@
 #include "templates/TemplateCommands.h"
 #include "templates/TemplateStore.h"
 #include "ExpectError.h"
+#include "FileBytes.h"
+#include "TempFolders.h"
+#include "TestTables.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,14 +22,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-std::unique_ptr<Table> makeTable(const QString &name, const FieldList &fields)
-{
-    auto t = std::make_unique<Table>(name);
-    t->setFields(fields);
-    t->createDataSet();
-    return t;
-}
 
 // Lines s1..sN numbered 1..N; "g" in Prim on the lines given.
 std::unique_ptr<Table> spec(int lines, const QList<int> &grouped = {})
@@ -66,42 +61,6 @@ std::unique_ptr<Table> list(const QStringList &numbers)
     }
     t->first();
     return t;
-}
-
-QStringList column(Table &t, QStringView field)
-{
-    QStringList out;
-    const int f = t.field(field);
-    for (int row = 0; row < t.recordCount(); ++row)
-        out << t.valueAt(row, f).toString();
-    return out;
-}
-
-struct Place
-{
-    QTemporaryDir dir;
-    SettingsStore store{dir.filePath(u"s.reg"_s)};
-    Folders folders{store, [this] { return dir.filePath(u"docs"_s); }};
-
-    Place()
-    {
-        QDir(dir.path()).mkpath(u"user"_s);
-        QDir(dir.path()).mkpath(u"install"_s);
-        store.writeString(Registry::ProgramKey, Registry::Path_BaseUser, user());
-        store.writeString(Registry::ProgramKey, Registry::Path_BaseInstal, install());
-    }
-    QString user() const { return dir.filePath(u"user/"_s); }
-    QString install() const { return dir.filePath(u"install/"_s); }
-    void ship(const QString &name) const
-    {
-        QFile::copy(QStringLiteral(RANVEKO_INSTALL_DATA "/") + name, install() + name);
-    }
-};
-
-QByteArray contents(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 } // namespace
