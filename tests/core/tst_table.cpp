@@ -193,7 +193,7 @@ void TstTable::signalsFollowTheCursor()
     run(*t, u"a:A a:B f"_s);
     QCOMPARE(inserted.count(), 2);
     QVERIFY(current.count() >= 3);
-    const int before = current.count();
+    const qsizetype before = current.count();
     t->remove();
     QCOMPARE(removed.count(), 1);
     QCOMPARE(removed.at(0).at(0).toInt(), 0);

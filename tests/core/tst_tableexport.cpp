@@ -691,7 +691,7 @@ void TstTableExport::dbf()
     QFETCH(QList<int>, widths);
     QFETCH(Rows, records);
     const QByteArray dbf = TE::dbf(rows, QDate(2026, 12, 12));
-    const auto u8 = [&](int at) { return int(uchar(dbf.at(at))); };
+    const auto u8 = [&](qsizetype at) { return int(uchar(dbf.at(at))); };
     QCOMPARE(u8(0), 0x03);
     QCOMPARE(u8(1), 126);
     QCOMPARE(u8(2), 12);
