@@ -32,9 +32,9 @@ QChar otherLayout(QChar c)
 {
     static const QString latin = u"QWERTYUIOP[]ASDFGHJKL;'ZXCVBNM,."_s;
     static const QString cyrillic = u"ЙЦУКЕНГШЩЗХЪФЫВАПРОЛДЖЭЯЧСМИТЬБЮ"_s;
-    if (int i = latin.indexOf(c); i >= 0)
+    if (const qsizetype i = latin.indexOf(c); i >= 0)
         return cyrillic.at(i);
-    if (int i = cyrillic.indexOf(c); i >= 0)
+    if (const qsizetype i = cyrillic.indexOf(c); i >= 0)
         return latin.at(i);
     return {};
 }
