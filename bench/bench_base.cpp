@@ -7,7 +7,7 @@
 #include "data/Schemas.h"
 #include "data/Table.h"
 #include "data/TableFile.h"
-#include "data/unDm.h"
+#include "session/unDm.h"
 #include "document/Grouping.h"
 #include "shell/Folders.h"
 #include "shell/Registry.h"

@@ -5,7 +5,7 @@
 #include "app/Startup.h"
 #include "app/unVedaz.h"
 #include "data/Table.h"
-#include "data/unDm.h"
+#include "session/unDm.h"
 #include "shell/Registry.h"
 #include "shell/SettingsStore.h"
 #include "widgets/Notification.h"

@@ -261,7 +261,7 @@ void TstBaseWindow::categoryEditorOffersExactlyTheList()
     ownBase();
     start();
     TUn_KategFrm &kateg = m_app->categoriesWindow();
-    const QStringList shipped = kateg.names();
+    const QStringList shipped = Categories::names(*kateg.CDKat);
     QVERIFY(shipped.size() > 3);
     // a category added but not saved is offered too
     kateg.CDKat->last();

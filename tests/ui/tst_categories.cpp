@@ -57,7 +57,7 @@ void TstCategories::freshUserGetsTheShippedList()
     start();
     QCOMPARE(m_prompter->errors(), QStringList());
     QVERIFY(!kateg().isVisible());
-    const QStringList shipped = kateg().names();
+    const QStringList shipped = Categories::names(*kateg().CDKat);
     QCOMPARE(shipped, namesInFile(QStringLiteral(RANVEKO_INSTALL_DATA "/") + Categories::FileName));
     QVERIFY(!QFile::exists(own()));
     kateg().showModal();
@@ -76,7 +76,7 @@ void TstCategories::damagedFileSaysSo()
     bad.close();
     start();
     QCOMPARE(m_prompter->errors().size(), 1);
-    QCOMPARE(kateg().names(), QStringList());
+    QCOMPARE(Categories::names(*kateg().CDKat), QStringList());
 }
 
 void TstCategories::shownModallyFromBothWindows()
@@ -103,18 +103,18 @@ void TstCategories::commands()
     useUserFolder();
     start();
     Table &t = *kateg().CDKat;
-    const QStringList shipped = kateg().names();
+    const QStringList shipped = Categories::names(*kateg().CDKat);
     kateg().showModal();
     auto run = [&](const QString &name, int current) {
         t.setRecNo(current);
         kateg().action(name)->trigger();
     };
     run(u"actKatDelete"_s, 1); // the first category can go like any other
-    QCOMPARE(kateg().names(), shipped.mid(1));
+    QCOMPARE(Categories::names(*kateg().CDKat), shipped.mid(1));
     run(u"actKatCut"_s, 1);
     QCOMPARE(kateg().buffer(), shipped.at(1));
     run(u"actKatPaste"_s, 2);
-    QCOMPARE(kateg().names().mid(0, 3), (QStringList{shipped.at(2), shipped.at(1), shipped.at(3)}));
+    QCOMPARE(Categories::names(*kateg().CDKat).mid(0, 3), (QStringList{shipped.at(2), shipped.at(1), shipped.at(3)}));
     run(u"actKatCopy"_s, 1);
     run(u"actKatLast"_s, 1);
     QCOMPARE(t.recNo(), t.recordCount());
@@ -156,13 +156,13 @@ void TstCategories::closingWithChanges()
     QCOMPARE(m_prompter->shown.size(), 0);
     kateg().showModal();
     kateg().action(u"actKatAdd"_s)->trigger();
-    const QStringList names = kateg().names();
+    const QStringList names = Categories::names(*kateg().CDKat);
     m_prompter->answers.enqueue(answer);
     kateg().close();
     QCOMPARE(m_prompter->shown.last().kind, u"question"_s);
     QCOMPARE(m_prompter->shown.last().text, u"Сохранить изменения списка категорий (1)?"_s);
     QCOMPARE(kateg().isVisible(), !hidden);
-    QCOMPARE(kateg().names(), names);
+    QCOMPARE(Categories::names(*kateg().CDKat), names);
     QCOMPARE(QFile::exists(own()), saved);
     if (saved)
         QCOMPARE(namesInFile(own()), names);

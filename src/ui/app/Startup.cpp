@@ -11,8 +11,8 @@ Startup::Startup(SettingsStore &store, Prompter &prompter, Desktop &desktop, Fol
 {
     m_main = std::make_unique<TVedazFr>(*m_dm, m_store, m_folders, m_prompter, desktop);
     m_profiles = std::make_unique<TProfFrm>(*m_dm->CDSShtamp, m_store, m_folders, m_prompter);
-    // a child of the main window, so that its commands and the base windows find it
-    m_kateg = new TUn_KategFrm(m_folders, m_store, m_prompter, m_main.get());
+    // a child of the main window, which shows it for itself and the base windows
+    m_kateg = new TUn_KategFrm(*m_dm, m_folders, m_store, m_prompter, m_main.get());
 }
 
 TUn_KategFrm &Startup::categoriesWindow()

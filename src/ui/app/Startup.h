@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/unDm.h"
+#include "session/unDm.h"
 #include "shell/Folders.h"
 #include "shell/SettingsStore.h"
 

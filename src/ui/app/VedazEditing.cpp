@@ -1,6 +1,6 @@
 #include "unVedaz.h"
 
-#include "data/unDm.h"
+#include "session/unDm.h"
 #include "document/Grouping.h"
 #include "widgets/DataGrid.h"
 #include "widgets/FindDialog.h"

@@ -1,6 +1,6 @@
 #include "unVedaz.h"
 
-#include "data/unDm.h"
+#include "session/unDm.h"
 #include "dxf/DxfExport.h"
 #include "print/PrintSheets.h"
 #include "print/TPrintPreview.h"

@@ -1,8 +1,7 @@
 #include "unVedaz.h"
 
 #include "base/Un_Base.h"
-#include "base/Un_Kateg.h"
-#include "data/unDm.h"
+#include "session/unDm.h"
 #include "document/Grouping.h"
 #include "import/ImportDialogs.h"
 #include "shell/Styles.h"
@@ -129,10 +128,8 @@ void TVedazFr::buildFileTab(int tab)
          [this] { (new TUn_BaseFrm(m_dm, m_store, m_folders, m_prompter, this))->show(); }},
     });
     m_items.addTo(m_ribbon->addGroup(tab, u"Инструменты"_s), {
-        {u"actCategories", u"Категории", nullptr, nullptr, QStyle::SP_DirOpenIcon, WindowItem::Large, [this] {
-             if (auto *kateg = findChild<TUn_KategFrm *>())
-                 kateg->showModal();
-         }},
+        {u"actCategories", u"Категории", nullptr, nullptr, QStyle::SP_DirOpenIcon, WindowItem::Large,
+         [this] { showCategories(); }},
         {u"actTemplates", u"Шаблоны", nullptr, nullptr, QStyle::SP_FileDialogStart, WindowItem::Large,
          [this] { (new TShabl(m_dm, m_store, m_folders, m_prompter, this))->show(); }},
     });

@@ -1,6 +1,6 @@
 #include "unVedaz.h"
 
-#include "data/unDm.h"
+#include "session/unDm.h"
 #include "profiles/unProf.h"
 #include "shell/Registry.h"
 #include "shell/SettingsStore.h"

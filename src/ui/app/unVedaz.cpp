@@ -1,6 +1,7 @@
 #include "unVedaz.h"
 
-#include "data/unDm.h"
+#include "session/unDm.h"
+#include "base/Un_Kateg.h"
 #include "profiles/unProf.h"
 #include "profiles/Profiles.h"
 #include "shell/Folders.h"
@@ -239,6 +240,12 @@ bool TVedazFr::keepUnboundLines()
         return true;
     return m_prompter.askBeforeLosing(this, u"Закрытие базы..."_s, m_doc.closeQuestionText(),
                                       [this] { return closeQuestionSave(); }, [] {});
+}
+
+void TVedazFr::showCategories()
+{
+    if (auto *kateg = findChild<TUn_KategFrm *>())
+        kateg->showModal();
 }
 
 void TVedazFr::newDocument()

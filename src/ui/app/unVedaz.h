@@ -66,6 +66,8 @@ public:
     void openDocument();
     void saveAs();
     void quickSave();
+    // "Категории": the one categories window of the run, shown modally.
+    void showCategories();
     // A new profile window, shown without blocking this one.
     TProfFrm *openProfiles();
     void SetStyle(int number);

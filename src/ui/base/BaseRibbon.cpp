@@ -2,7 +2,7 @@
 
 #include "app/unVedaz.h"
 #include "base/BaseCommands.h"
-#include "data/unDm.h"
+#include "session/unDm.h"
 #include "document/Grouping.h"
 #include "import/ImpUn.h"
 #include "templates/TBlockFrm.h"

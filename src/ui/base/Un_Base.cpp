@@ -1,11 +1,11 @@
 #include "Un_Base.h"
 
-#include "Un_Kateg.h"
 #include "app/unVedaz.h"
+#include "base/Categories.h"
 #include "base/BaseCommands.h"
 #include "base/BaseFile.h"
 #include "data/Lines.h"
-#include "data/unDm.h"
+#include "session/unDm.h"
 #include "document/Grouping.h"
 #include "shell/Folders.h"
 #include "widgets/AddedLines.h"
@@ -39,12 +39,7 @@ TUn_BaseFrm::TUn_BaseFrm(TDM &dm, SettingsStore &store, const Folders &folders, 
     setWindowTitle(u"База спецификации"_s);
     resize(1200, 640);
     // what another base window is typing reaches the table before it reloads
-    if (main) {
-        for (TUn_BaseFrm *other : main->findChildren<TUn_BaseFrm *>()) {
-            if (other != this)
-                other->commitPending();
-        }
-    }
+    m_prompter.run(this, [this] { m_dm.CDSBase->postEdits(); });
     // joined first, so that a failed lookup still leaves a window to close
     m_prompter.run(this, [this] { m_dm.baseSession.join(m_folders); });
 
@@ -148,8 +143,7 @@ bool TUn_BaseFrm::commitPending()
 
 QStringList TUn_BaseFrm::categoryNames() const
 {
-    const auto *kateg = m_main ? m_main->findChild<TUn_KategFrm *>() : nullptr;
-    return kateg ? kateg->names() : QStringList();
+    return Categories::names(*m_dm.CDKat);
 }
 
 void TUn_BaseFrm::transfer()
@@ -225,8 +219,8 @@ void TUn_BaseFrm::showFind()
 
 void TUn_BaseFrm::showCategories()
 {
-    if (auto *kateg = m_main ? m_main->findChild<TUn_KategFrm *>() : nullptr)
-        kateg->showModal();
+    if (m_main)
+        m_main->showCategories();
 }
 
 // What is typed is posted first; a failed write of the last window keeps it

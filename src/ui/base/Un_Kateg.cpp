@@ -1,8 +1,8 @@
 #include "Un_Kateg.h"
 
 #include "base/Categories.h"
-#include "data/Schemas.h"
 #include "data/Table.h"
+#include "session/unDm.h"
 #include "widgets/DataGrid.h"
 #include "widgets/FindDialog.h"
 #include "widgets/Notification.h"
@@ -19,20 +19,9 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-Table *makeKat(QObject *parent)
-{
-    auto *t = new Table(u"CDKat"_s, parent);
-    t->setFields(Schemas::kat());
-    t->createDataSet();
-    return t;
-}
-
-} // namespace
-
-TUn_KategFrm::TUn_KategFrm(const Folders &folders, SettingsStore &store, Prompter &prompter, QWidget *parent)
-    : QWidget(parent, Qt::Window), CDKat(makeKat(this)), m_folders(folders), m_store(store), m_prompter(prompter),
+TUn_KategFrm::TUn_KategFrm(TDM &dm, const Folders &folders, SettingsStore &store, Prompter &prompter,
+                           QWidget *parent)
+    : QWidget(parent, Qt::Window), CDKat(dm.CDKat), m_folders(folders), m_store(store), m_prompter(prompter),
       m_items(this, [this](const std::function<void()> &command, WindowItem::Typed typed) {
           runCommand(command, typed);
       })
@@ -152,11 +141,6 @@ void TUn_KategFrm::save()
         return;
     if (m_prompter.run(this, [this] { Categories::save(*CDKat, m_folders); }))
         Notification::show(parentWidget() ? parentWidget() : this, Notification::savedHtml(), 3000);
-}
-
-QStringList TUn_KategFrm::names() const
-{
-    return Categories::names(*CDKat);
 }
 
 void TUn_KategFrm::showFind()

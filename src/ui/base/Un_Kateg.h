@@ -11,6 +11,7 @@ class Prompter;
 class QuickSearchBar;
 class Ribbon;
 class SettingsStore;
+class TDM;
 class Table;
 
 // "Категории": the one list of categories for the whole run, created hidden
@@ -20,14 +21,13 @@ class TUn_KategFrm : public QWidget
     Q_OBJECT
 
 public:
-    TUn_KategFrm(const Folders &folders, SettingsStore &store, Prompter &prompter, QWidget *parent = nullptr);
+    TUn_KategFrm(TDM &dm, const Folders &folders, SettingsStore &store, Prompter &prompter, QWidget *parent = nullptr);
     ~TUn_KategFrm() override;
 
     // Shows the window modally without blocking the caller.
     void showModal();
     void LoadKat();
     void save();
-    QStringList names() const;
 
     DataGrid *grid() const { return m_grid; }
     Ribbon *ribbon() const { return m_ribbon; }
@@ -37,7 +37,7 @@ public:
     // Writes what is typed in an open cell into the table and posts it.
     bool commitPending();
 
-    Table *const CDKat;
+    Table *const CDKat; // the data module's
 
 protected:
     void closeEvent(QCloseEvent *event) override;

@@ -2,7 +2,7 @@
 
 #include "ImportDialogs.h"
 #include "data/Lines.h"
-#include "data/unDm.h"
+#include "session/unDm.h"
 #include "import/ImportCommands.h"
 #include "shell/Registry.h"
 #include "shell/SettingsStore.h"

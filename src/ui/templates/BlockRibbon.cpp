@@ -1,7 +1,7 @@
 #include "TBlockFrm.h"
 
 #include "base/BaseCommands.h"
-#include "data/unDm.h"
+#include "session/unDm.h"
 #include "widgets/DataGrid.h"
 #include "widgets/QuickSearchBar.h"
 #include "widgets/Ribbon.h"

@@ -1,8 +1,8 @@
 #include "TBlockFrm.h"
 
 #include "app/unVedaz.h"
-#include "base/Un_Kateg.h"
-#include "data/unDm.h"
+#include "base/Categories.h"
+#include "session/unDm.h"
 #include "widgets/AddedLines.h"
 #include "widgets/DataGrid.h"
 #include "widgets/FindDialog.h"
@@ -126,8 +126,7 @@ bool TBlockFrm::commitPending()
 
 QStringList TBlockFrm::categoryNames() const
 {
-    const auto *kateg = m_main ? m_main->findChild<TUn_KategFrm *>() : nullptr;
-    return kateg ? kateg->names() : QStringList();
+    return Categories::names(*m_dm.CDKat);
 }
 
 void TBlockFrm::showFind()

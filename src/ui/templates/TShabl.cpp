@@ -2,7 +2,7 @@
 
 #include "app/unVedaz.h"
 #include "base/BaseCommands.h"
-#include "data/unDm.h"
+#include "session/unDm.h"
 #include "templates/TemplateCommands.h"
 #include "widgets/AddedLines.h"
 #include "widgets/DataGrid.h"

@@ -1,13 +1,14 @@
 #pragma once
 
-#include "Table.h"
+#include "data/Table.h"
 #include "base/BaseSession.h"
 #include "templates/TemplateStore.h"
 
 #include <QObject>
 
 // The data module: the tables that the windows share, each opened with its
-// designed content when the module is created.
+// designed content when the module is created. Windows meet through these
+// tables, never through each other.
 class TDM : public QObject
 {
     Q_OBJECT
@@ -27,6 +28,7 @@ public:
     Table *const CDBl;
     Table *const CDMainShab;
     Table *const CDShab;
+    Table *const CDKat; // the categories the base and the block offer
     // The base windows that share CDSBase.
     BaseSession baseSession;
     // The template list and lines that every templates window shows.

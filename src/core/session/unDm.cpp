@@ -1,7 +1,7 @@
 #include "unDm.h"
 
 #include "common/Error.h"
-#include "Schemas.h"
+#include "data/Schemas.h"
 
 #include <optional>
 
@@ -28,6 +28,7 @@ TDM::TDM(QObject *parent)
       CDBl(makeTable(u"CDBl"_s, Schemas::block(), this)),
       CDMainShab(makeTable(u"CDMainShab"_s, Schemas::mainShab(), this)),
       CDShab(makeTable(u"CDShab"_s, Schemas::shabLines(), this)),
+      CDKat(makeTable(u"CDKat"_s, Schemas::kat(), this)),
       baseSession(*CDSBase),
       templates(*CDMainShab, *CDShab)
 {
@@ -40,7 +41,7 @@ void TDM::closeAll()
 {
     std::optional<RanvekoError> first;
     templates.bindFilled();
-    for (Table *t : {CDSVedaz, CDSShtamp, CDSBase, CDSImp, CDBl, CDMainShab, CDShab}) {
+    for (Table *t : {CDSVedaz, CDSShtamp, CDSBase, CDSImp, CDBl, CDMainShab, CDShab, CDKat}) {
         try {
             // what is still being typed reaches the file instead of being dropped
             if (t->isActive())
