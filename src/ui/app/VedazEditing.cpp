@@ -20,7 +20,7 @@ using namespace Qt::StringLiterals;
 void TVedazFr::connectEditing()
 {
     // Sorting: the button sorts by the name, its menu by any column.
-    m_items.addSortMenu(m_sortButton,
+    m_frame.items().addSortMenu(m_sortButton,
                         {{u"\"№\" ", u"Nrec"}, {u"\"Наименование\"", u"Name"}, {u"\"Тип\" ", u"Tip"},
                          {u"\"Код оборудования\"", u"Cod"}, {u"\"Завод изготовитель\"", u"Zavod"},
                          {u"\"Ед. Измерения\"", u"EdIzm"}, {u"\"Кол-во\"", u"Kolvo"}, {u"\"Масса\"", u"MassaEd"},
@@ -38,21 +38,17 @@ void TVedazFr::sortBy(const QString &column)
 
 void TVedazFr::showFind()
 {
-    if (!m_find)
-        m_find = new FindDialog(m_prompter, this);
-    m_find->attach(DBGrid1);
-    m_find->show();
-    m_find->raise();
+    m_frame.showFind(DBGrid1);
 }
 
 void TVedazFr::findNext()
 {
-    if (!m_find) {
+    if (FindDialog *find = m_frame.findDialog()) {
+        find->attach(DBGrid1);
+        find->findNext();
+    } else {
         showFind();
-        return;
     }
-    m_find->attach(DBGrid1);
-    m_find->findNext();
 }
 
 void TVedazFr::chooseGroupingColumn(int row, int column)
@@ -65,5 +61,5 @@ void TVedazFr::chooseGroupingColumn(int row, int column)
 
 void TVedazFr::applyGrouping()
 {
-    runCommand([this] { Grouping::apply(*m_dm.CDSVedaz, filtr, FiltEdit->text()); }, WindowItem::Commit);
+    m_frame.run([this] { Grouping::apply(*m_dm.CDSVedaz, filtr, FiltEdit->text()); }, WindowItem::Commit);
 }

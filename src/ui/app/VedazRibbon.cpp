@@ -35,13 +35,6 @@ QString text(const char16_t *s)
 
 } // namespace
 
-void TVedazFr::runCommand(const std::function<void()> &command, WindowItem::Typed typed)
-{
-    if (typed == WindowItem::Commit && !commitPending())
-        return;
-    m_prompter.run(this, command);
-}
-
 void TVedazFr::buildRibbon()
 {
     const int file = m_ribbon->addTab(u"Файл"_s);
@@ -70,12 +63,12 @@ QList<WindowItem> TVedazFr::lineItems()
 void TVedazFr::buildFileTab(int tab)
 {
     Table &t = *m_dm.CDSVedaz;
-    m_items.addTo(m_ribbon->addGroup(tab, u"Буфер"_s, u"Функции буфера обмена"_s,
+    m_frame.items().addTo(m_ribbon->addGroup(tab, u"Буфер"_s, u"Функции буфера обмена"_s,
                                 u"Функции копирования, вырезания и вставки ... "_s),
              lineItems());
 
     RibbonGroup *g = m_ribbon->addGroup(tab, u"Редактирование"_s, u"Кнопки и инструменты для редактирования"_s);
-    m_items.addTo(g, {
+    m_frame.items().addTo(g, {
         {u"actAdd", u"Добавить", u"запись в конец базы", nullptr, QStyle::SP_FileIcon, WindowItem::Large,
          [&t] { LineCommands::add(t); }},
         {u"actInsert", u"Вставить", u"запись в указанное место", nullptr, QStyle::SP_FileDialogNewFolder, WindowItem::Large,
@@ -89,7 +82,7 @@ void TVedazFr::buildFileTab(int tab)
         {u"actShowSearch", u"Показать", u"Показать панель быстрого поиска", nullptr,
          QStyle::SP_FileDialogDetailedView, WindowItem::Small, [this] { m_quickSearch->open(); }, WindowItem::Keep},
     });
-    QAction *sort = m_items.add({u"actSort", u"Сортировка", u"Сортировка", u"по возрастанию",
+    QAction *sort = m_frame.items().add({u"actSort", u"Сортировка", u"Сортировка", u"по возрастанию",
                              QStyle::SP_ToolBarVerticalExtensionButton, WindowItem::Large, [this] { sortBy(u"Name"_s); }});
     m_sortButton = g->addLarge(sort);
 
@@ -98,7 +91,7 @@ void TVedazFr::buildFileTab(int tab)
     FiltEdit->setObjectName(u"FiltEdit"_s);
     FiltEdit->setFixedWidth(120);
     g->addWidget(FiltEdit);
-    m_items.addTo(g, {
+    m_frame.items().addTo(g, {
         {u"actGroup", u"Группировка", u"Будет произведена выборка всех записей имеющих данное значение", nullptr,
          QStyle::SP_FileDialogListView, WindowItem::Small, [this, &t] { Grouping::regroup(t, filtr, FiltEdit->text()); }},
         {u"actUngroup", u"Отмена группировки", u"отменить действие групировки", nullptr, QStyle::SP_DialogResetButton,
@@ -108,7 +101,7 @@ void TVedazFr::buildFileTab(int tab)
          }},
     });
 
-    m_items.addTo(m_ribbon->addGroup(tab, u"Навигация"_s), {
+    m_frame.items().addTo(m_ribbon->addGroup(tab, u"Навигация"_s), {
         {u"actLast", u"Переход", u"Переход", u"на последнюю запись", QStyle::SP_MediaSkipForward, WindowItem::Small,
          [&t] { t.last(); }, WindowItem::Commit, QKeySequence(Qt::CTRL | Qt::Key_End)},
         {u"actFirst", u"Переход ", u"Переход ", u"на первую запись", QStyle::SP_MediaSkipBackward, WindowItem::Small,
@@ -116,18 +109,18 @@ void TVedazFr::buildFileTab(int tab)
         {u"actFind", u"Поиск", u"Расширенный", u"поиск", QStyle::SP_FileDialogContentsView, WindowItem::Large,
          [this] { showFind(); }, WindowItem::Commit, QKeySequence::Find},
     });
-    m_items.add({u"actFindNext", u"Найти далее", nullptr, nullptr, QStyle::SP_FileDialogContentsView, WindowItem::MenuOnly,
+    m_frame.items().add({u"actFindNext", u"Найти далее", nullptr, nullptr, QStyle::SP_FileDialogContentsView, WindowItem::MenuOnly,
              [this] { findNext(); }, WindowItem::Commit, QKeySequence::FindNext});
 
-    m_items.addTo(m_ribbon->addGroup(tab, u"Импорт"_s, u"Загрузить данные из файла обмена миравела"_s), {
+    m_frame.items().addTo(m_ribbon->addGroup(tab, u"Импорт"_s, u"Загрузить данные из файла обмена миравела"_s), {
         {u"actImport", u"Импорт Файла обмена", u"Импорт", u"Добавить из файла обмена Миравела", QStyle::SP_ArrowRight,
          WindowItem::Large, [this] { ImportDialogs::importIntoSpecification(this, m_prompter, *m_dm.CDSVedaz); }},
     });
-    m_items.addTo(m_ribbon->addGroup(tab, u"Открыть базу спецификации"_s), {
+    m_frame.items().addTo(m_ribbon->addGroup(tab, u"Открыть базу спецификации"_s), {
         {u"actBase", u"Открыть Базу Спец.", nullptr, nullptr, QStyle::SP_DriveHDIcon, WindowItem::Large,
          [this] { (new TUn_BaseFrm(m_dm, m_store, m_folders, m_prompter, this))->show(); }},
     });
-    m_items.addTo(m_ribbon->addGroup(tab, u"Инструменты"_s), {
+    m_frame.items().addTo(m_ribbon->addGroup(tab, u"Инструменты"_s), {
         {u"actCategories", u"Категории", nullptr, nullptr, QStyle::SP_DirOpenIcon, WindowItem::Large,
          [this] { showCategories(); }},
         {u"actTemplates", u"Шаблоны", nullptr, nullptr, QStyle::SP_FileDialogStart, WindowItem::Large,
@@ -135,7 +128,7 @@ void TVedazFr::buildFileTab(int tab)
     });
 
     g = m_ribbon->addGroup(tab, u"Стили"_s);
-    QAction *styleAct = m_items.add({u"actStyle", nullptr, u"Стили", u"изменение визуального стиля",
+    QAction *styleAct = m_frame.items().add({u"actStyle", nullptr, u"Стили", u"изменение визуального стиля",
                                  QStyle::SP_DesktopIcon, WindowItem::Large, {}});
     styleAct->setText(Styles::DesignedCaption);
     styleAct->setEnabled(true);
@@ -162,7 +155,7 @@ void TVedazFr::buildFileTab(int tab)
 
 void TVedazFr::buildProfileGroup(RibbonGroup *g)
 {
-    m_items.addTo(g, {
+    m_frame.items().addTo(g, {
         {u"actProfiles", u"Профили", u"Профиль",
          u"Здесь хранятся штампы пользователя, при формировании экспорта, автоматически экспортирует текущий профиль - штамп",
          QStyle::SP_FileDialogInfoView, WindowItem::Large, [this] { openProfiles(); }},
@@ -218,7 +211,7 @@ void TVedazFr::buildExportTab(int tab)
     };
     RibbonGroup *g = m_ribbon->addGroup(tab, u"Экспорт"_s);
     for (const auto &e : exports) {
-        QAction *a = m_items.add(e.item);
+        QAction *a = m_frame.items().add(e.item);
         a->setStatusTip(text(e.statusTip));
         g->addLarge(a);
         if (e.format < 0)
@@ -227,7 +220,7 @@ void TVedazFr::buildExportTab(int tab)
         m_exportActions << a;
     }
     // the menu's own item: the same command under its own hint
-    QAction *printMenu = m_items.add({u"actPrintMenu", u"Печать", nullptr,
+    QAction *printMenu = m_frame.items().add({u"actPrintMenu", u"Печать", nullptr,
                                       u"Печать и экспорт в различные форматы (более десяти) ",
                                       QStyle::SP_ComputerIcon, WindowItem::MenuOnly, [this] { print(); }});
     printMenu->setStatusTip(printMenu->property("hintText").toString());
@@ -251,7 +244,7 @@ void TVedazFr::buildQuickAccess()
          WindowItem::Keep},
     };
     for (const WindowItem &item : items)
-        m_ribbon->addQuickAccess(m_items.add(item));
+        m_ribbon->addQuickAccess(m_frame.items().add(item));
     const QList<WindowItem> placement = {
         {u"actQuickAbove", u"Развернуть ", nullptr, nullptr, QStyle::SP_TitleBarShadeButton, WindowItem::MenuOnly,
          [this] { m_ribbon->setQuickAccessBelow(false); }, WindowItem::Keep},
@@ -259,7 +252,7 @@ void TVedazFr::buildQuickAccess()
          [this] { m_ribbon->setQuickAccessBelow(true); }, WindowItem::Keep},
     };
     for (const WindowItem &item : placement)
-        m_ribbon->quickAccessMenu()->addAction(m_items.add(item));
+        m_ribbon->quickAccessMenu()->addAction(m_frame.items().add(item));
 }
 
 void TVedazFr::buildApplicationMenu()
@@ -276,12 +269,12 @@ void TVedazFr::buildApplicationMenu()
     };
     QMenu *menu = m_ribbon->applicationMenu();
     for (const WindowItem &item : files)
-        menu->addAction(m_items.add(item));
+        menu->addAction(m_frame.items().add(item));
     menu->addSeparator();
-    menu->addAction(m_items.add({u"actImportMenu", u"Импорт файла обмена", nullptr, nullptr, QStyle::SP_ArrowRight,
+    menu->addAction(m_frame.items().add({u"actImportMenu", u"Импорт файла обмена", nullptr, nullptr, QStyle::SP_ArrowRight,
                              WindowItem::MenuOnly,
                              [this] { ImportDialogs::importIntoSpecification(this, m_prompter, *m_dm.CDSVedaz); }}));
-    menu->addAction(m_items.add({u"actBaseMenu", u"База спецификации", nullptr, nullptr, QStyle::SP_DriveHDIcon,
+    menu->addAction(m_frame.items().add({u"actBaseMenu", u"База спецификации", nullptr, nullptr, QStyle::SP_DriveHDIcon,
                              WindowItem::MenuOnly,
                              [this] { (new TUn_BaseFrm(m_dm, m_store, m_folders, m_prompter, this))->show(); }}));
     QMenu *exportMenu = menu->addMenu(u"Экспорт"_s);
@@ -290,7 +283,7 @@ void TVedazFr::buildApplicationMenu()
     exportMenu->addSection(u"Экспорт "_s);
     exportMenu->addActions(m_exportActions);
     menu->addSeparator();
-    menu->addAction(m_items.add({u"actExitMenu", u"Выход", nullptr, nullptr, QStyle::SP_DialogCloseButton, WindowItem::MenuOnly,
+    menu->addAction(m_frame.items().add({u"actExitMenu", u"Выход", nullptr, nullptr, QStyle::SP_DialogCloseButton, WindowItem::MenuOnly,
                              [this] { close(); }, WindowItem::Keep}));
     menu->addSeparator();
 }

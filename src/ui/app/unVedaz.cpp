@@ -73,7 +73,7 @@ TVedazFr::TVedazFr(TDM &dm, SettingsStore &store, Folders &folders, Prompter &pr
                    QWidget *parent)
     : QMainWindow(parent), m_dm(dm), m_store(store), m_folders(folders), m_prompter(prompter), m_desktop(desktop),
       m_doc(*dm.CDSVedaz, store, folders),
-      m_items(this, [this](const std::function<void()> &command, WindowItem::Typed typed) { runCommand(command, typed); })
+      m_frame(this, prompter, store)
 {
     setObjectName(u"VedazFr"_s);
     setWindowTitle(Title);
@@ -84,7 +84,7 @@ TVedazFr::TVedazFr(TDM &dm, SettingsStore &store, Folders &folders, Prompter &pr
     layout->setSpacing(0);
     m_ribbon = new Ribbon(u"Подготовка спецификации"_s, central);
     layout->addWidget(m_ribbon);
-    DBGrid1 = new DataGrid(*dm.CDSVedaz, vedazColumns(), u"GridSpech"_s, central);
+    DBGrid1 = m_frame.addGrid(new DataGrid(*dm.CDSVedaz, vedazColumns(), u"GridSpech"_s, central));
     DBGrid1->setObjectName(u"DBGrid1"_s);
     DBGrid1->setCompletion(&m_completion);
     layout->addWidget(DBGrid1, 1);
@@ -95,8 +95,6 @@ TVedazFr::TVedazFr(TDM &dm, SettingsStore &store, Folders &folders, Prompter &pr
     buildStatusBar();
     connectEditing();
 
-    connect(DBGrid1->tableModel(), &TableModel::editFailed, this,
-            [this](const QString &message) { m_prompter.error(this, message); });
     DBGrid1->tableModel()->setRowBrush([this](int row) { return rowBrush(row); });
     // the status line and the title follow the table whatever changed it
     connect(dm.CDSVedaz, &Table::currentChanged, this, &TVedazFr::refreshStatus);
@@ -109,31 +107,18 @@ TVedazFr::TVedazFr(TDM &dm, SettingsStore &store, Folders &folders, Prompter &pr
     runCreationSteps();
 }
 
-TVedazFr::~TVedazFr()
-{
-    m_prompter.run(this, [this] { DBGrid1->saveWidths(m_store); });
-}
-
-QAction *TVedazFr::action(const QString &objectName) const
-{
-    return findChild<QAction *>(objectName);
-}
+TVedazFr::~TVedazFr() = default;
 
 void TVedazFr::buildStatusBar()
 {
     statusBar()->setObjectName(u"StatusBar1"_s);
-    m_status = new StatusLine(statusBar());
-}
-
-QString TVedazFr::statusText(int panel) const
-{
-    return m_status->text(panel);
+    m_frame.addStatus(statusBar(), *m_dm.CDSVedaz);
 }
 
 void TVedazFr::refreshStatus()
 {
     updateTitle();
-    m_status->show(*m_dm.CDSVedaz);
+    m_frame.refreshStatus();
 }
 
 // The document's name in the title, so a quick save's target is never a
@@ -145,16 +130,6 @@ void TVedazFr::updateTitle()
     const bool dirty =
         t.isActive() && (t.changeCount() > 0 || (t.state() != Table::State::Browse && t.isModified()));
     setWindowTitle((dirty ? u"*"_s : QString()) + (name.isEmpty() ? QString() : name + u" — "_s) + Title);
-}
-
-bool TVedazFr::commitPending()
-{
-    DBGrid1->commitEditor();
-    Table &t = *m_dm.CDSVedaz;
-    return m_prompter.run(this, [&t] {
-        if (t.isActive())
-            t.checkBrowseMode();
-    });
 }
 
 QVariant TVedazFr::rowBrush(int row) const
@@ -184,7 +159,6 @@ void TVedazFr::runCreationSteps()
         return;
     Shapka();
     m_doc.FilName = VedazDocument::DefaultFilName;
-    m_prompter.run(this, [this] { DBGrid1->restoreWidths(m_store); });
     // A failed lookup leaves the profile table closed; what follows does not
     // depend on it, so it still runs and the rows keep their colours.
     m_prompter.run(this, [this] { Profiles::openAtStart(*m_dm.CDSShtamp, m_folders, m_store); });

@@ -3,7 +3,7 @@
 #include "document/CompletionList.h"
 #include "document/LineCommands.h"
 #include "document/VedazDocument.h"
-#include "widgets/WindowItems.h"
+#include "widgets/TableFrame.h"
 
 #include <QColor>
 #include <QMainWindow>
@@ -49,17 +49,17 @@ public:
     VedazDocument &document() { return m_doc; }
     Ribbon *ribbon() const { return m_ribbon; }
     DataGrid *grid() const { return DBGrid1; }
-    QString statusText(int panel) const;
-    QAction *action(const QString &objectName) const;
+    QString statusText(int panel) const { return m_frame.statusText(panel); }
+    QAction *action(const QString &objectName) const { return m_frame.action(objectName); }
     QuickSearchBar *quickSearch() const { return m_quickSearch; }
-    FindDialog *findDialog() const { return m_find; }
+    FindDialog *findDialog() const { return m_frame.findDialog(); }
     const LineBuffer &lineBuffer() const { return m_buffer; }
     QString groupingColumn() const { return filtr; }
 
     // Writes what is typed in an open cell into the table and posts the line;
     // every command that reads, writes or leaves the document does this
     // first. False, with the error box shown, when the table refuses the line.
-    bool commitPending();
+    bool commitPending() { return m_frame.commitPending(); }
 
     // The commands of the application menu and the quick-access bar.
     void newDocument();
@@ -93,7 +93,6 @@ protected:
 
 private:
     QList<WindowItem> lineItems();
-    void runCommand(const std::function<void()> &command, WindowItem::Typed typed);
 
     void runCreationSteps();
     void Shapka();
@@ -128,7 +127,6 @@ private:
     VedazDocument m_doc;
     Ribbon *m_ribbon = nullptr;
     DataGrid *DBGrid1 = nullptr;
-    StatusLine *m_status = nullptr;
     QList<QSpinBox *> m_settingsFields;
     QToolButton *m_sortButton = nullptr;
     QToolButton *m_styleButton = nullptr;
@@ -137,9 +135,8 @@ private:
     QComboBox *DBComboBox1 = nullptr;
     std::optional<QColor> m_shade; // the colour the rows were last shaded towards
     QuickSearchBar *m_quickSearch = nullptr;
-    FindDialog *m_find = nullptr;
     QLineEdit *FiltEdit = nullptr;
-    WindowItems m_items; // every command of the ribbon, the bars and the menu
+    TableFrame m_frame; // the grid's frame and every command of the ribbon, the bars and the menu
     LineBuffer m_buffer;
     CompletionList m_completion;
     QList<QAction *> m_exportActions;

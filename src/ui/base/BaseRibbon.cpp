@@ -25,7 +25,7 @@ void TUn_BaseFrm::buildRibbon()
 {
     Table &t = *m_dm.CDSBase;
     const int tab = m_ribbon->addTab(u"База"_s);
-    m_items.addTo(m_ribbon->addGroup(tab, u"База"_s), {
+    m_frame.items().addTo(m_ribbon->addGroup(tab, u"База"_s), {
         {u"actTransfer", u"Перенос", u"Перенос", u"отмеченных записей в конец спецификации", QStyle::SP_ArrowRight,
          WindowItem::Large, [this] { transfer(); }},
         {u"actMarkAll", u"Отметить Все", nullptr, nullptr, QStyle::SP_DialogApplyButton, WindowItem::Small,
@@ -53,7 +53,7 @@ void TUn_BaseFrm::buildRibbon()
     FiltEdit->setObjectName(u"FiltEdit"_s);
     FiltEdit->setFixedWidth(120);
     g->addWidget(FiltEdit);
-    m_items.addTo(g, {
+    m_frame.items().addTo(g, {
         {u"actGroup", nullptr, u"Группировка", nullptr, QStyle::SP_FileDialogListView, WindowItem::Small,
          [this, &t] { Grouping::apply(t, filtr, FiltEdit->text()); }},
         {u"actBlocks", nullptr, u"Блоки", nullptr, QStyle::SP_DirIcon, WindowItem::Small, [this] {
@@ -63,30 +63,30 @@ void TUn_BaseFrm::buildRibbon()
          [&t] { Grouping::lift(t); }},
     });
 
-    m_items.addTo(m_ribbon->addGroup(tab, u"Навигация"_s), {
+    m_frame.items().addTo(m_ribbon->addGroup(tab, u"Навигация"_s), {
         {u"actFirst", nullptr, u"на первую запись", nullptr, QStyle::SP_MediaSkipBackward, WindowItem::Small,
          [&t] { t.first(); }, WindowItem::Commit, QKeySequence(Qt::CTRL | Qt::Key_Home)},
         {u"actLast", nullptr, u"на последнюю запись", nullptr, QStyle::SP_MediaSkipForward, WindowItem::Small,
          [&t] { t.last(); }, WindowItem::Commit, QKeySequence(Qt::CTRL | Qt::Key_End)},
         {u"actFind", u"Поиск", u"Расширенный", u"поиск", QStyle::SP_FileDialogContentsView, WindowItem::Large,
-         [this] { showFind(); }, WindowItem::Commit, QKeySequence::Find},
+         [this] { m_frame.showFind(DBGrid2); }, WindowItem::Commit, QKeySequence::Find},
     });
-    m_items.addTo(m_ribbon->addGroup(tab, u"Перемещение"_s), {
+    m_frame.items().addTo(m_ribbon->addGroup(tab, u"Перемещение"_s), {
         {u"actMoveDown", nullptr, u"Перемещение записи на одну позицию ниже", nullptr, QStyle::SP_ArrowDown,
          WindowItem::Small, [&t] { BaseCommands::moveDown(t); }},
         {u"actMoveUp", nullptr, u"Перемещение записи на одну позицию выше", nullptr, QStyle::SP_ArrowUp,
          WindowItem::Small, [&t] { BaseCommands::moveUp(t); }},
     });
-    m_items.addTo(m_ribbon->addGroup(tab, u"Настройки"_s), {
+    m_frame.items().addTo(m_ribbon->addGroup(tab, u"Настройки"_s), {
         {u"actCategories", u"Категории", u"Категории", u"список категорий базы", QStyle::SP_DirOpenIcon,
          WindowItem::Large, [this] { showCategories(); }},
     });
     g = m_ribbon->addGroup(tab, u"Сортировка"_s);
-    m_sortButton = g->addLarge(m_items.add({u"actSort", u"Сортировка", u"Сортировка", u"по наименованию",
+    m_sortButton = g->addLarge(m_frame.items().add({u"actSort", u"Сортировка", u"Сортировка", u"по наименованию",
                                             QStyle::SP_ToolBarVerticalExtensionButton, WindowItem::Large,
                                             [&t] { t.setSortField(u"Name"_s); }}));
     buildSortMenu();
-    m_items.addTo(m_ribbon->addGroup(tab, u"Импорт"_s), {
+    m_frame.items().addTo(m_ribbon->addGroup(tab, u"Импорт"_s), {
         {u"actImport", u"Импорт из файлов", nullptr, nullptr, QStyle::SP_ArrowLeft, WindowItem::Large,
          [this] { TImpFrm::showModal(m_dm, m_store, m_prompter, this); }},
     });
@@ -97,7 +97,7 @@ void TUn_BaseFrm::buildRibbon()
 void TUn_BaseFrm::buildSortMenu()
 {
     Table &t = *m_dm.CDSBase;
-    m_items.addSortMenu(m_sortButton,
+    m_frame.items().addSortMenu(m_sortButton,
                         {
                             {u" \"Категория\"", u"Kategoria"},
                             {u"\"Наименование\"", u"Name"},
@@ -129,7 +129,7 @@ void TUn_BaseFrm::buildQuickAccess()
          [this] { close(); }, WindowItem::Keep},
     };
     for (const WindowItem &item : items)
-        m_ribbon->addQuickAccess(m_items.add(item));
+        m_ribbon->addQuickAccess(m_frame.items().add(item));
 }
 
 void TUn_BaseFrm::buildApplicationMenu()
@@ -144,8 +144,8 @@ void TUn_BaseFrm::buildApplicationMenu()
          [this] { saveAs(); }, WindowItem::Commit, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)},
     };
     for (const WindowItem &item : items)
-        menu->addAction(m_items.add(item));
+        menu->addAction(m_frame.items().add(item));
     menu->addSeparator();
-    menu->addAction(m_items.add({u"actExitMenu", u"Выход", nullptr, nullptr, QStyle::SP_DialogCloseButton,
+    menu->addAction(m_frame.items().add({u"actExitMenu", u"Выход", nullptr, nullptr, QStyle::SP_DialogCloseButton,
                                  WindowItem::MenuOnly, [this] { close(); }, WindowItem::Keep}));
 }

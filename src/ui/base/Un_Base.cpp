@@ -30,9 +30,7 @@ using namespace Qt::StringLiterals;
 
 TUn_BaseFrm::TUn_BaseFrm(TDM &dm, SettingsStore &store, const Folders &folders, Prompter &prompter, TVedazFr *main)
     : QMainWindow(main, Qt::Window), m_dm(dm), m_store(store), m_folders(folders), m_prompter(prompter), m_main(main),
-      m_items(this, [this](const std::function<void()> &command, WindowItem::Typed typed) {
-          runCommand(command, typed);
-      })
+      m_frame(this, prompter, store)
 {
     setObjectName(u"Un_BaseFrm"_s);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -63,7 +61,7 @@ TUn_BaseFrm::TUn_BaseFrm(TDM &dm, SettingsStore &store, const Folders &folders, 
         {u"Prim"_s, u"Примечание"_s, Qt::AlignLeft, 100, 100, false, GridColumn::Editor::Combo,
          [] { return QStringList{u"Стояки"_s, u"Магистрали"_s}; }},
     };
-    DBGrid2 = new DataGrid(*dm.CDSBase, columns, u"GridBase"_s, central);
+    DBGrid2 = m_frame.addGrid(new DataGrid(*dm.CDSBase, columns, u"GridBase"_s, central));
     DBGrid2->setObjectName(u"DBGrid2"_s);
     DBGrid2->setHeaderSorting(true);
     layout->addWidget(DBGrid2, 1);
@@ -74,31 +72,23 @@ TUn_BaseFrm::TUn_BaseFrm(TDM &dm, SettingsStore &store, const Folders &folders, 
     buildStatusBar();
     ShapkaBase();
 
-    connect(DBGrid2->tableModel(), &TableModel::editFailed, this,
-            [this](const QString &message) { m_prompter.error(this, message); });
     connect(DBGrid2, &DataGrid::cellClicked, this, &TUn_BaseFrm::chooseGroupingColumn);
     connect(FiltEdit, &QLineEdit::textChanged, this, &TUn_BaseFrm::applyGrouping);
+    const auto refresh = [this] { m_frame.refreshStatus(); };
     for (auto signal : {&Table::currentChanged, &Table::reset, &Table::stateChanged})
-        connect(dm.CDSBase, signal, this, &TUn_BaseFrm::refreshStatus);
-    connect(dm.CDSBase, &Table::rowChanged, this, &TUn_BaseFrm::refreshStatus);
-    m_prompter.run(this, [this] { DBGrid2->restoreWidths(m_store); });
-    refreshStatus();
+        connect(dm.CDSBase, signal, this, refresh);
+    connect(dm.CDSBase, &Table::rowChanged, this, refresh);
+    m_frame.refreshStatus();
 }
 
 TUn_BaseFrm::~TUn_BaseFrm()
 {
-    m_prompter.run(this, [this] { DBGrid2->saveWidths(m_store); });
     // destroyed with the main window, never closed: the table is still left,
     // with what was being typed
     if (!m_left) {
         commitPending();
         m_prompter.run(this, [this] { m_dm.baseSession.leave(); });
     }
-}
-
-QAction *TUn_BaseFrm::action(const QString &objectName) const
-{
-    return findChild<QAction *>(objectName);
 }
 
 void TUn_BaseFrm::ShapkaBase()
@@ -110,35 +100,7 @@ void TUn_BaseFrm::ShapkaBase()
 void TUn_BaseFrm::buildStatusBar()
 {
     statusBar()->setObjectName(u"StatusBarBase"_s);
-    m_status = new StatusLine(statusBar());
-    m_status->countMarks([this] { return Lines::markedCount(*m_dm.CDSBase); });
-}
-
-QString TUn_BaseFrm::statusText(int panel) const
-{
-    return m_status->text(panel);
-}
-
-void TUn_BaseFrm::refreshStatus()
-{
-    m_status->show(*m_dm.CDSBase);
-}
-
-void TUn_BaseFrm::runCommand(const std::function<void()> &command, WindowItem::Typed typed)
-{
-    if (typed == WindowItem::Commit && !commitPending())
-        return;
-    m_prompter.run(this, command);
-}
-
-bool TUn_BaseFrm::commitPending()
-{
-    DBGrid2->commitEditor();
-    Table &t = *m_dm.CDSBase;
-    return m_prompter.run(this, [&t] {
-        if (t.isActive())
-            t.checkBrowseMode();
-    });
+    m_frame.addStatus(statusBar(), *m_dm.CDSBase)->countMarks([this] { return Lines::markedCount(*m_dm.CDSBase); });
 }
 
 QStringList TUn_BaseFrm::categoryNames() const
@@ -176,7 +138,7 @@ bool TUn_BaseFrm::confirmMarked(const QString &question)
 void TUn_BaseFrm::quickSave()
 {
     BaseFile::quickSave(*m_dm.CDSBase, m_folders);
-    refreshStatus();
+    m_frame.refreshStatus();
     Notification::show(m_main ? static_cast<QWidget *>(m_main) : this, Notification::savedHtml(), 3000);
 }
 
@@ -191,7 +153,7 @@ void TUn_BaseFrm::saveAs()
     if (path.isEmpty())
         return;
     BaseFile::saveTo(*m_dm.CDSBase, path);
-    refreshStatus();
+    m_frame.refreshStatus();
 }
 
 void TUn_BaseFrm::chooseGroupingColumn(int row, int column)
@@ -200,21 +162,12 @@ void TUn_BaseFrm::chooseGroupingColumn(int row, int column)
     const QSignalBlocker quiet(FiltEdit);
     FiltEdit->setText(m->index(row, column).data(Qt::EditRole).toString());
     filtr = m->table().fields().at(m->fieldOf(column)).name;
-    refreshStatus();
+    m_frame.refreshStatus();
 }
 
 void TUn_BaseFrm::applyGrouping()
 {
-    runCommand([this] { Grouping::apply(*m_dm.CDSBase, filtr, FiltEdit->text()); }, WindowItem::Commit);
-}
-
-void TUn_BaseFrm::showFind()
-{
-    if (!m_find)
-        m_find = new FindDialog(m_prompter, this);
-    m_find->attach(DBGrid2);
-    m_find->show();
-    m_find->raise();
+    m_frame.run([this] { Grouping::apply(*m_dm.CDSBase, filtr, FiltEdit->text()); }, WindowItem::Commit);
 }
 
 void TUn_BaseFrm::showCategories()

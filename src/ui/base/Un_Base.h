@@ -1,6 +1,6 @@
 #pragma once
 
-#include "widgets/WindowItems.h"
+#include "widgets/TableFrame.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -33,11 +33,11 @@ public:
     DataGrid *grid() const { return DBGrid2; }
     Ribbon *ribbon() const { return m_ribbon; }
     QuickSearchBar *quickSearch() const { return m_quickSearch; }
-    QAction *action(const QString &objectName) const;
-    QString statusText(int panel) const;
+    QAction *action(const QString &objectName) const { return m_frame.action(objectName); }
+    QString statusText(int panel) const { return m_frame.statusText(panel); }
     QString groupingColumn() const { return filtr; }
     // Writes what is typed in an open cell into the table and posts the line.
-    bool commitPending();
+    bool commitPending() { return m_frame.commitPending(); }
 
     void transfer();
     // "Удалить": the marked shown lines, after the count is confirmed.
@@ -49,18 +49,15 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    void runCommand(const std::function<void()> &command, WindowItem::Typed typed);
     void ShapkaBase();
     void buildRibbon();
     void buildSortMenu();
     void buildQuickAccess();
     void buildApplicationMenu();
     void buildStatusBar();
-    void refreshStatus();
     bool confirmMarked(const QString &question);
     void chooseGroupingColumn(int row, int column);
     void applyGrouping();
-    void showFind();
     void showCategories();
     QStringList categoryNames() const;
 
@@ -69,14 +66,12 @@ private:
     const Folders &m_folders;
     Prompter &m_prompter;
     QPointer<TVedazFr> m_main;
-    WindowItems m_items;
+    TableFrame m_frame;
     Ribbon *m_ribbon = nullptr;
     DataGrid *DBGrid2 = nullptr;
     QuickSearchBar *m_quickSearch = nullptr;
-    FindDialog *m_find = nullptr;
     QLineEdit *FiltEdit = nullptr;
     QToolButton *m_sortButton = nullptr;
-    StatusLine *m_status = nullptr;
     QString filtr; // the grouping field: the field of the cell clicked last
     bool m_left = false; // has left the shared base table
 };

@@ -22,9 +22,7 @@ using namespace Qt::StringLiterals;
 TUn_KategFrm::TUn_KategFrm(TDM &dm, const Folders &folders, SettingsStore &store, Prompter &prompter,
                            QWidget *parent)
     : QWidget(parent, Qt::Window), CDKat(dm.CDKat), m_folders(folders), m_store(store), m_prompter(prompter),
-      m_items(this, [this](const std::function<void()> &command, WindowItem::Typed typed) {
-          runCommand(command, typed);
-      })
+      m_frame(this, prompter, store)
 {
     setObjectName(u"Un_KategFrm"_s);
     setWindowTitle(u"Категории"_s);
@@ -34,8 +32,8 @@ TUn_KategFrm::TUn_KategFrm(TDM &dm, const Folders &folders, SettingsStore &store
     layout->setSpacing(0);
     m_ribbon = new Ribbon(u"Категории"_s, this);
     layout->addWidget(m_ribbon);
-    m_grid = new DataGrid(*CDKat, {{u"NameKat"_s, u"Категории"_s, Qt::AlignLeft, 300, 200, false}}, u"GridKat"_s,
-                          this);
+    m_grid = m_frame.addGrid(new DataGrid(*CDKat, {{u"NameKat"_s, u"Категории"_s, Qt::AlignLeft, 300, 200, false}},
+                                          u"GridKat"_s, this));
     m_grid->setObjectName(u"DBGridKat"_s);
     m_grid->horizontalHeader()->setFixedHeight(24);
     m_grid->verticalHeader()->show(); // the narrow indicator column
@@ -44,28 +42,17 @@ TUn_KategFrm::TUn_KategFrm(TDM &dm, const Folders &folders, SettingsStore &store
     m_quickSearch = new QuickSearchBar(m_grid, this);
     layout->addWidget(m_quickSearch);
     buildRibbon();
-    connect(m_grid->tableModel(), &TableModel::editFailed, this,
-            [this](const QString &message) { m_prompter.error(this, message); });
 
-    m_prompter.run(this, [this] { m_grid->restoreWidths(m_store); });
     LoadKat();
 }
 
-TUn_KategFrm::~TUn_KategFrm()
-{
-    m_prompter.run(this, [this] { m_grid->saveWidths(m_store); });
-}
-
-QAction *TUn_KategFrm::action(const QString &objectName) const
-{
-    return findChild<QAction *>(objectName);
-}
+TUn_KategFrm::~TUn_KategFrm() = default;
 
 void TUn_KategFrm::buildRibbon()
 {
     Table &t = *CDKat;
     const int tab = m_ribbon->addTab(u"Файл"_s);
-    m_items.addTo(m_ribbon->addGroup(tab, u"Буфер"_s), {
+    m_frame.items().addTo(m_ribbon->addGroup(tab, u"Буфер"_s), {
         {u"actKatPaste", nullptr, u"Вставить", u"из буфера", QStyle::SP_DialogApplyButton, WindowItem::Large,
          [this, &t] {
              Categories::paste(t, Namekat);
@@ -76,7 +63,7 @@ void TUn_KategFrm::buildRibbon()
         {u"actKatCopy", nullptr, u"Копировать", u"запись", QStyle::SP_FileDialogContentsView, WindowItem::Small,
          [this, &t] { Categories::copy(t, Namekat); }},
     });
-    m_items.addTo(m_ribbon->addGroup(tab, u"Навигация"_s), {
+    m_frame.items().addTo(m_ribbon->addGroup(tab, u"Навигация"_s), {
         {u"actKatAdd", u"Добавить", nullptr, nullptr, QStyle::SP_FileIcon, WindowItem::Large,
          [this, &t] {
              Categories::add(t);
@@ -96,30 +83,14 @@ void TUn_KategFrm::buildRibbon()
         {u"actKatLast", nullptr, u"на последнюю запись", nullptr, QStyle::SP_MediaSkipForward, WindowItem::Small,
          [&t] { t.last(); }, WindowItem::Commit, QKeySequence(Qt::CTRL | Qt::Key_End)},
         {u"actKatFind", u"Поиск", nullptr, nullptr, QStyle::SP_FileDialogContentsView, WindowItem::Large,
-         [this] { showFind(); }, WindowItem::Commit, QKeySequence::Find},
+         [this] { m_frame.showFind(m_grid); }, WindowItem::Commit, QKeySequence::Find},
     });
-    m_ribbon->addQuickAccess(m_items.add({u"actKatSave", nullptr, u"Сохранение", u"Быстрое сохранение",
+    m_ribbon->addQuickAccess(m_frame.items().add({u"actKatSave", nullptr, u"Сохранение", u"Быстрое сохранение",
                                           QStyle::SP_DialogSaveButton, WindowItem::MenuOnly, [this] { save(); },
                                           WindowItem::Commit, QKeySequence::Save}));
-    m_ribbon->applicationMenu()->addAction(m_items.add({u"actKatClose", u"Выход", nullptr, nullptr,
+    m_ribbon->applicationMenu()->addAction(m_frame.items().add({u"actKatClose", u"Выход", nullptr, nullptr,
                                                         QStyle::SP_DialogCloseButton, WindowItem::MenuOnly,
                                                         [this] { close(); }, WindowItem::Keep}));
-}
-
-void TUn_KategFrm::runCommand(const std::function<void()> &command, WindowItem::Typed typed)
-{
-    if (typed == WindowItem::Commit && !commitPending())
-        return;
-    m_prompter.run(this, command);
-}
-
-bool TUn_KategFrm::commitPending()
-{
-    m_grid->commitEditor();
-    return m_prompter.run(this, [this] {
-        if (CDKat->isActive())
-            CDKat->checkBrowseMode();
-    });
 }
 
 void TUn_KategFrm::showModal()
@@ -141,15 +112,6 @@ void TUn_KategFrm::save()
         return;
     if (m_prompter.run(this, [this] { Categories::save(*CDKat, m_folders); }))
         Notification::show(parentWidget() ? parentWidget() : this, Notification::savedHtml(), 3000);
-}
-
-void TUn_KategFrm::showFind()
-{
-    if (!m_find)
-        m_find = new FindDialog(m_prompter, this);
-    m_find->attach(m_grid);
-    m_find->show();
-    m_find->raise();
 }
 
 // Closing only hides the window; changes not saved are offered for saving.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "widgets/WindowItems.h"
+#include "widgets/TableFrame.h"
 
 #include <QWidget>
 
@@ -32,10 +32,10 @@ public:
     DataGrid *grid() const { return m_grid; }
     Ribbon *ribbon() const { return m_ribbon; }
     QuickSearchBar *quickSearch() const { return m_quickSearch; }
-    QAction *action(const QString &objectName) const;
+    QAction *action(const QString &objectName) const { return m_frame.action(objectName); }
     const QString &buffer() const { return Namekat; }
     // Writes what is typed in an open cell into the table and posts it.
-    bool commitPending();
+    bool commitPending() { return m_frame.commitPending(); }
 
     Table *const CDKat; // the data module's
 
@@ -43,17 +43,14 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    void runCommand(const std::function<void()> &command, WindowItem::Typed typed);
     void buildRibbon();
-    void showFind();
 
     const Folders &m_folders;
     SettingsStore &m_store;
     Prompter &m_prompter;
-    WindowItems m_items;
+    TableFrame m_frame;
     Ribbon *m_ribbon = nullptr;
     DataGrid *m_grid = nullptr;
     QuickSearchBar *m_quickSearch = nullptr;
-    FindDialog *m_find = nullptr;
     QString Namekat; // the name the last copy or cut took
 };

@@ -47,9 +47,7 @@ QList<GridColumn> impColumns()
 
 TImpFrm::TImpFrm(TDM &dm, SettingsStore &store, Prompter &prompter, QWidget *parent)
     : QDialog(parent), m_dm(dm), m_store(store), m_prompter(prompter),
-      m_items(this, [this](const std::function<void()> &command, WindowItem::Typed typed) {
-          runCommand(command, typed);
-      })
+      m_frame(this, prompter, store)
 {
     setObjectName(u"ImpFrm"_s);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -64,7 +62,7 @@ TImpFrm::TImpFrm(TDM &dm, SettingsStore &store, Prompter &prompter, QWidget *par
     m_ribbon->applicationButton()->hide();
     m_ribbon->findChild<QWidget *>(u"RibbonQuickMenuButton"_s)->hide();
     layout->addWidget(m_ribbon);
-    DBGrid1 = new DataGrid(*dm.CDSImp, impColumns(), u"GridImport"_s, this);
+    DBGrid1 = m_frame.addGrid(new DataGrid(*dm.CDSImp, impColumns(), u"GridImport"_s, this));
     DBGrid1->setObjectName(u"DBGrid1"_s);
     DBGrid1->setHeaderSorting(true);
     DBGrid1->horizontalHeader()->setFixedHeight(66);
@@ -76,19 +74,14 @@ TImpFrm::TImpFrm(TDM &dm, SettingsStore &store, Prompter &prompter, QWidget *par
     buildToolbar();
     buildStatusBar(bar);
 
-    connect(DBGrid1->tableModel(), &TableModel::editFailed, this,
-            [this](const QString &message) { m_prompter.error(this, message); });
-    connect(DBGrid1, &DataGrid::cellClicked, this, &TImpFrm::refreshStatus);
+    const auto refresh = [this] { m_frame.refreshStatus(); };
+    connect(DBGrid1, &DataGrid::cellClicked, this, refresh);
     for (auto signal : {&Table::currentChanged, &Table::reset, &Table::stateChanged})
-        connect(dm.CDSImp, signal, this, &TImpFrm::refreshStatus);
-    connect(dm.CDSImp, &Table::rowChanged, this, &TImpFrm::refreshStatus);
-    m_prompter.run(this, [this] { DBGrid1->restoreWidths(m_store); });
+        connect(dm.CDSImp, signal, this, refresh);
+    connect(dm.CDSImp, &Table::rowChanged, this, refresh);
 }
 
-TImpFrm::~TImpFrm()
-{
-    m_prompter.run(this, [this] { DBGrid1->saveWidths(m_store); });
-}
+TImpFrm::~TImpFrm() = default;
 
 TImpFrm *TImpFrm::showModal(TDM &dm, SettingsStore &store, Prompter &prompter, QWidget *parent)
 {
@@ -106,7 +99,7 @@ void TImpFrm::buildToolbar()
     const int tab = m_ribbon->addTab(u"Импорт"_s);
     RibbonGroup *g = m_ribbon->addGroup(tab, u"Редактирование"_s, u"Оции"_s,
                                         u"Кнопки и инструменты для импорта данных из файла и редактирования"_s);
-    m_items.addTo(g, {
+    m_frame.items().addTo(g, {
         {u"actImport", u"Импортировать", u"Импортировать", u"Импортировать в базу ", QStyle::SP_ArrowRight,
          WindowItem::Large, [this] { importMarked(); }},
         {u"actSpec", u"Cпецификацию", u"Открыть", u"файл спецификации", QStyle::SP_FileIcon, WindowItem::Large,
@@ -136,37 +129,9 @@ void TImpFrm::buildToolbar()
 
 void TImpFrm::buildStatusBar(QStatusBar *bar)
 {
-    m_status = new StatusLine(bar);
-    m_status->countMarks([this] { return Lines::markedCount(*m_dm.CDSImp); });
+    m_frame.addStatus(bar, *m_dm.CDSImp)->countMarks([this] { return Lines::markedCount(*m_dm.CDSImp); });
     bar->findChild<QLabel *>(u"StatusPanel0"_s)->setToolTip(u"Номер выделенной записи"_s);
     bar->findChild<QLabel *>(u"StatusPanel1"_s)->setToolTip(u"Общее количество записей"_s);
-}
-
-QString TImpFrm::statusText(int panel) const
-{
-    return m_status->text(panel);
-}
-
-void TImpFrm::refreshStatus()
-{
-    m_status->show(*m_dm.CDSImp);
-}
-
-void TImpFrm::runCommand(const std::function<void()> &command, WindowItem::Typed typed)
-{
-    if (typed == WindowItem::Commit && !commitPending())
-        return;
-    m_prompter.run(this, command);
-}
-
-bool TImpFrm::commitPending()
-{
-    DBGrid1->commitEditor();
-    Table &t = *m_dm.CDSImp;
-    return m_prompter.run(this, [&t] {
-        if (t.isActive())
-            t.checkBrowseMode();
-    });
 }
 
 QString TImpFrm::startFolder() const

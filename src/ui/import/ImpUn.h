@@ -1,6 +1,6 @@
 #pragma once
 
-#include "widgets/WindowItems.h"
+#include "widgets/TableFrame.h"
 
 #include <QDialog>
 
@@ -29,8 +29,8 @@ public:
 
     DataGrid *grid() const { return DBGrid1; }
     Ribbon *ribbon() const { return m_ribbon; }
-    QString statusText(int panel) const;
-    bool commitPending();
+    QString statusText(int panel) const { return m_frame.statusText(panel); }
+    bool commitPending() { return m_frame.commitPending(); }
 
     void importMarked();
     void readSpecification();
@@ -43,18 +43,15 @@ protected:
     void reject() override;
 
 private:
-    void runCommand(const std::function<void()> &command, WindowItem::Typed typed);
     void buildToolbar();
     void buildStatusBar(QStatusBar *bar);
-    void refreshStatus();
     // The dialog starts in the user data folder when its value is set.
     QString startFolder() const;
 
     TDM &m_dm;
     SettingsStore &m_store;
     Prompter &m_prompter;
-    WindowItems m_items;
+    TableFrame m_frame;
     Ribbon *m_ribbon = nullptr;
     DataGrid *DBGrid1 = nullptr;
-    StatusLine *m_status = nullptr;
 };

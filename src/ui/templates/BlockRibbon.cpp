@@ -19,11 +19,11 @@ void TBlockFrm::buildRibbon()
 {
     Table &t = *m_dm.CDBl;
     const int tab = m_ribbon->addTab(u"Файл"_s);
-    m_items.addTo(m_ribbon->addGroup(tab, u"Перенос в спецификацию"_s), {
+    m_frame.items().addTo(m_ribbon->addGroup(tab, u"Перенос в спецификацию"_s), {
         {u"actExport", u"Экспорт", u"Экспорт", u"блока перед текущей записью", QStyle::SP_ArrowLeft, WindowItem::Large,
          [this] { exportBlock(); }},
     });
-    m_items.addTo(m_ribbon->addGroup(tab, u"Буфер"_s), {
+    m_frame.items().addTo(m_ribbon->addGroup(tab, u"Буфер"_s), {
         {u"actPaste", nullptr, u"Вставить", nullptr, QStyle::SP_DialogOpenButton, WindowItem::Large,
          [this, &t] { BlockCommands::pasteLine(t, m_kept); }},
         {u"actCut", nullptr, u"Вырезать", nullptr, QStyle::SP_DialogDiscardButton, WindowItem::Small,
@@ -32,7 +32,7 @@ void TBlockFrm::buildRibbon()
          [this, &t] { BlockCommands::copyLine(t, m_kept); }},
     });
     RibbonGroup *g = m_ribbon->addGroup(tab, u"Навигация"_s);
-    m_items.addTo(g, {
+    m_frame.items().addTo(g, {
         {u"actAdd", u"Добавить", u"Добавить", u"запись в конец блока", QStyle::SP_FileIcon, WindowItem::Large,
          [&t] { BaseCommands::add(t); }},
         {u"actInsert", u"Вставить", u"Вставить", u"новую запись перед текущей", QStyle::SP_FileDialogNewFolder,
@@ -48,13 +48,13 @@ void TBlockFrm::buildRibbon()
         {u"actLast", nullptr, u"на последнюю запись", nullptr, QStyle::SP_MediaSkipForward, WindowItem::Small,
          [&t] { t.last(); }, WindowItem::Commit, QKeySequence(Qt::CTRL | Qt::Key_End)},
         {u"actFind", u"Поиск", u"Расширенный", u"поиск", QStyle::SP_FileDialogContentsView, WindowItem::Large,
-         [this] { showFind(); }, WindowItem::Commit, QKeySequence::Find},
+         [this] { m_frame.showFind(m_grid); }, WindowItem::Commit, QKeySequence::Find},
     });
-    m_sortButton = g->addLarge(m_items.add({u"actSort", u"Сортировка", u"Сортировка", u"по наименованию",
+    m_sortButton = g->addLarge(m_frame.items().add({u"actSort", u"Сортировка", u"Сортировка", u"по наименованию",
                                             QStyle::SP_ToolBarVerticalExtensionButton, WindowItem::Large,
                                             [&t] { t.setSortField(u"Name"_s); }}));
     buildSortMenu();
-    m_items.addTo(m_ribbon->addGroup(tab, u"Перемещение"_s), {
+    m_frame.items().addTo(m_ribbon->addGroup(tab, u"Перемещение"_s), {
         {u"actMoveUp", nullptr, u"Перемещение", u"записи на одну позицию выше", QStyle::SP_ArrowUp,
          WindowItem::Small, [&t] { BaseCommands::moveUp(t); }},
         {u"actMoveDown", nullptr, u"Перемещение", u"записи на одну позицию ниже", QStyle::SP_ArrowDown,
@@ -66,7 +66,7 @@ void TBlockFrm::buildRibbon()
 void TBlockFrm::buildSortMenu()
 {
     Table &t = *m_dm.CDBl;
-    m_items.addSortMenu(m_sortButton,
+    m_frame.items().addSortMenu(m_sortButton,
                         {
                             {u"\"Наименование\"", u"Name"},
                             {u"\"Тип\" ", u"Tip"},
@@ -83,7 +83,7 @@ void TBlockFrm::buildSortMenu()
 void TBlockFrm::buildQuickAccess()
 {
     Table &t = *m_dm.CDBl;
-    QAction *undo = m_items.add({u"actUndo", nullptr, u"Отменить", nullptr, QStyle::SP_ArrowBack, WindowItem::MenuOnly,
+    QAction *undo = m_frame.items().add({u"actUndo", nullptr, u"Отменить", nullptr, QStyle::SP_ArrowBack, WindowItem::MenuOnly,
                                  [this, &t] {
                                      m_grid->discardEditor();
                                      if (t.isActive())
@@ -91,11 +91,11 @@ void TBlockFrm::buildQuickAccess()
                                  },
                                  WindowItem::Keep});
     m_ribbon->addQuickAccess(undo);
-    QAction *redo = m_items.add(
+    QAction *redo = m_frame.items().add(
         {u"actRedo", nullptr, u"Вернуть", nullptr, QStyle::SP_ArrowForward, WindowItem::MenuOnly, {}, WindowItem::Keep});
     redo->setEnabled(false);
     m_ribbon->addQuickAccess(redo);
-    m_ribbon->addQuickAccess(m_items.add({u"actExit", nullptr, u"Выход", nullptr, QStyle::SP_DialogCloseButton,
+    m_ribbon->addQuickAccess(m_frame.items().add({u"actExit", nullptr, u"Выход", nullptr, QStyle::SP_DialogCloseButton,
                                           WindowItem::MenuOnly, [this] { close(); }, WindowItem::Keep}));
     m_ribbon->applicationButton()->setToolTip(u"Выход"_s);
     m_ribbon->applicationMenu()->addAction(action(u"actExit"_s));

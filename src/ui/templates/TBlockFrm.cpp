@@ -24,9 +24,7 @@ using namespace Qt::StringLiterals;
 
 TBlockFrm::TBlockFrm(TDM &dm, SettingsStore &store, Prompter &prompter, QWidget *owner, TVedazFr *main)
     : QMainWindow(owner, Qt::Window), m_dm(dm), m_store(store), m_prompter(prompter),
-      m_main(main), m_items(this, [this](const std::function<void()> &command, WindowItem::Typed typed) {
-          runCommand(command, typed);
-      })
+      m_main(main), m_frame(this, prompter, store)
 {
     setObjectName(u"BlockFrm"_s);
     setWindowTitle(u"Блоки спецификации"_s);
@@ -52,7 +50,7 @@ TBlockFrm::TBlockFrm(TDM &dm, SettingsStore &store, Prompter &prompter, QWidget 
         {u"Prim"_s, u"Примечания"_s, Qt::AlignLeft, 100, 100, false, GridColumn::Editor::Combo,
          [] { return QStringList{u"Стояки"_s, u"Магистрали"_s}; }},
     };
-    m_grid = new DataGrid(*dm.CDBl, columns, u"GridBlock"_s, central);
+    m_grid = m_frame.addGrid(new DataGrid(*dm.CDBl, columns, u"GridBlock"_s, central));
     m_grid->setObjectName(u"BlockGrid"_s);
     m_grid->setHeaderSorting(true);
     m_grid->horizontalHeader()->setDefaultAlignment(Qt::Alignment(Qt::AlignCenter | Qt::TextWordWrap));
@@ -61,26 +59,21 @@ TBlockFrm::TBlockFrm(TDM &dm, SettingsStore &store, Prompter &prompter, QWidget 
     layout->addWidget(m_quickSearch);
     setCentralWidget(central);
     statusBar()->setObjectName(u"StatusBarBlock"_s);
-    m_status = new StatusLine(statusBar());
+    m_frame.addStatus(statusBar(), *dm.CDBl);
     buildRibbon();
 
-    connect(m_grid->tableModel(), &TableModel::editFailed, this,
-            [this](const QString &message) { m_prompter.error(this, message); });
-    connect(m_grid, &DataGrid::cellClicked, this, &TBlockFrm::refreshStatus);
+    const auto refresh = [this] { m_frame.refreshStatus(); };
+    connect(m_grid, &DataGrid::cellClicked, this, refresh);
     for (auto signal : {&Table::currentChanged, &Table::reset, &Table::stateChanged})
-        connect(dm.CDBl, signal, this, &TBlockFrm::refreshStatus);
+        connect(dm.CDBl, signal, this, refresh);
     // a base window does not close over lines still in the block; the
     // program's end asks every window itself
     if (owner && owner != main)
         owner->installEventFilter(this);
-    m_prompter.run(this, [this] { m_grid->restoreWidths(m_store); });
-    refreshStatus();
+    m_frame.refreshStatus();
 }
 
-TBlockFrm::~TBlockFrm()
-{
-    m_prompter.run(this, [this] { m_grid->saveWidths(m_store); });
-}
+TBlockFrm::~TBlockFrm() = default;
 
 TBlockFrm *TBlockFrm::cutInto(TDM &dm, SettingsStore &store, Prompter &prompter, QWidget *owner, TVedazFr *main,
                               BlockCommands::Source source)
@@ -92,50 +85,9 @@ TBlockFrm *TBlockFrm::cutInto(TDM &dm, SettingsStore &store, Prompter &prompter,
     return w;
 }
 
-QAction *TBlockFrm::action(const QString &objectName) const
-{
-    return findChild<QAction *>(objectName);
-}
-
-QString TBlockFrm::statusText(int panel) const
-{
-    return m_status->text(panel);
-}
-
-void TBlockFrm::refreshStatus()
-{
-    m_status->show(*m_dm.CDBl);
-}
-
-void TBlockFrm::runCommand(const std::function<void()> &command, WindowItem::Typed typed)
-{
-    if (typed == WindowItem::Commit && !commitPending())
-        return;
-    m_prompter.run(this, command);
-}
-
-bool TBlockFrm::commitPending()
-{
-    m_grid->commitEditor();
-    Table &t = *m_dm.CDBl;
-    return m_prompter.run(this, [&t] {
-        if (t.isActive())
-            t.checkBrowseMode();
-    });
-}
-
 QStringList TBlockFrm::categoryNames() const
 {
     return Categories::names(*m_dm.CDKat);
-}
-
-void TBlockFrm::showFind()
-{
-    if (!m_find)
-        m_find = new FindDialog(m_prompter, this);
-    m_find->attach(m_grid);
-    m_find->show();
-    m_find->raise();
 }
 
 void TBlockFrm::exportBlock()

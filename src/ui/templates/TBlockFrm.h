@@ -2,7 +2,7 @@
 
 #include "templates/BlockCommands.h"
 #include "widgets/CloseGuard.h"
-#include "widgets/WindowItems.h"
+#include "widgets/TableFrame.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -39,9 +39,9 @@ public:
     DataGrid *grid() const { return m_grid; }
     Ribbon *ribbon() const { return m_ribbon; }
     QuickSearchBar *quickSearch() const { return m_quickSearch; }
-    QAction *action(const QString &objectName) const;
-    QString statusText(int panel) const;
-    bool commitPending();
+    QAction *action(const QString &objectName) const { return m_frame.action(objectName); }
+    QString statusText(int panel) const { return m_frame.statusText(panel); }
+    bool commitPending() { return m_frame.commitPending(); }
     // "Экспорт": into the base while a base window is shown, else into the
     // specification; with both there the user chooses.
     void exportBlock();
@@ -54,12 +54,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void runCommand(const std::function<void()> &command, WindowItem::Typed typed);
     void buildRibbon();
     void buildSortMenu();
     void buildQuickAccess();
-    void refreshStatus();
-    void showFind();
     // The block question while lines are in the block; false on Cancel.
     bool mayLoseLines();
     QStringList categoryNames() const;
@@ -68,13 +65,11 @@ private:
     SettingsStore &m_store;
     Prompter &m_prompter;
     QPointer<TVedazFr> m_main;
-    WindowItems m_items;
+    TableFrame m_frame;
     Ribbon *m_ribbon = nullptr;
     DataGrid *m_grid = nullptr;
     QuickSearchBar *m_quickSearch = nullptr;
-    FindDialog *m_find = nullptr;
     QToolButton *m_sortButton = nullptr;
-    StatusLine *m_status = nullptr;
     BlockCommands::Kept m_kept; // the values of the last line cut or copied here
     bool m_agreed = false; // the program's end was agreed to: close without asking
 };

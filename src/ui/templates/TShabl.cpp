@@ -28,8 +28,7 @@ using namespace Qt::StringLiterals;
 
 TShabl::TShabl(TDM &dm, SettingsStore &store, const Folders &folders, Prompter &prompter, TVedazFr *main)
     : QMainWindow(main, Qt::Window), m_dm(dm), m_store(store), m_folders(folders),
-      m_prompter(prompter), m_main(main), m_items(this, [this](const std::function<void()> &command,
-                                                                WindowItem::Typed typed) { runCommand(command, typed); })
+      m_prompter(prompter), m_main(main), m_frame(this, prompter, store)
 {
     setObjectName(u"Shabl"_s);
     setWindowTitle(u"Шаблоны"_s);
@@ -55,14 +54,14 @@ TShabl::TShabl(TDM &dm, SettingsStore &store, const Folders &folders, Prompter &
 
     auto *grids = new QHBoxLayout;
     grids->setSpacing(2);
-    DBGrid1 = new DataGrid(*dm.CDMainShab,
+    DBGrid1 = m_frame.addGrid(new DataGrid(*dm.CDMainShab,
                            {{u"Otm"_s, u"№"_s, Qt::AlignLeft, 30, 20, false},
                             {u"Name"_s, u"Наименование"_s, Qt::AlignLeft, 174, 200, false}},
-                           u"GridShab1"_s, central);
+                           u"GridShab1"_s, central));
     DBGrid1->setObjectName(u"DBGrid1"_s);
     DBGrid1->setFixedWidth(230);
     grids->addWidget(DBGrid1);
-    DBGrid2 = new DataGrid(*dm.CDShab,
+    DBGrid2 = m_frame.addGrid(new DataGrid(*dm.CDShab,
                            {{u"Name"_s, u"Наименование"_s, Qt::AlignLeft, 250, 150, false},
                             {u"Tip"_s, u"Тип,марка"_s, Qt::AlignLeft, 110, 100, false},
                             {u"Kod"_s, u"Код оборудования"_s, Qt::AlignLeft, 110, 100, false},
@@ -71,7 +70,7 @@ TShabl::TShabl(TDM &dm, SettingsStore &store, const Folders &folders, Prompter &
                             {u"Kolvo"_s, u"Количество"_s, Qt::AlignLeft, 70, 20, false},
                             {u"Massa"_s, u"Масса ед. кг"_s, Qt::AlignLeft, 70, 20, false},
                             {u"Prim"_s, u"Примечание"_s, Qt::AlignLeft, 120, 150, false}},
-                           u"GridShab2"_s, central);
+                           u"GridShab2"_s, central));
     DBGrid2->setObjectName(u"DBGrid2"_s);
     DBGrid2->horizontalHeader()->setDefaultAlignment(Qt::Alignment(Qt::AlignCenter | Qt::TextWordWrap));
     grids->addWidget(DBGrid2, 1);
@@ -80,17 +79,15 @@ TShabl::TShabl(TDM &dm, SettingsStore &store, const Folders &folders, Prompter &
     layout->addWidget(m_quickSearch);
     setCentralWidget(central);
     statusBar()->setObjectName(u"StatusBarShab"_s);
-    m_status = new StatusLine(statusBar());
+    m_frame.addStatus(statusBar(), *dm.CDShab);
     buildRibbon();
 
-    for (DataGrid *g : {DBGrid1, DBGrid2}) {
+    for (DataGrid *g : {DBGrid1, DBGrid2})
         g->viewport()->installEventFilter(this);
-        connect(g->tableModel(), &TableModel::editFailed, this,
-                [this](const QString &message) { m_prompter.error(this, message); });
-    }
-    connect(DBGrid2, &DataGrid::cellClicked, this, &TShabl::refreshStatus);
+    const auto refresh = [this] { m_frame.refreshStatus(); };
+    connect(DBGrid2, &DataGrid::cellClicked, this, refresh);
     for (auto signal : {&Table::currentChanged, &Table::reset})
-        connect(dm.CDShab, signal, this, &TShabl::refreshStatus);
+        connect(dm.CDShab, signal, this, refresh);
     connect(CheckBox1, &QCheckBox::toggled, this, &TShabl::applyLink);
     // the lines follow the current template's number whenever it changes,
     // also while it is typed; a closed window's box no longer counts
@@ -110,36 +107,11 @@ TShabl::TShabl(TDM &dm, SettingsStore &store, const Folders &folders, Prompter &
             TemplateCommands::numberTypedLine(*m_dm.CDMainShab, *m_dm.CDShab, CheckBox1->isChecked());
         });
     });
-    m_prompter.run(this, [this] {
-        DBGrid1->restoreWidths(m_store);
-        DBGrid2->restoreWidths(m_store);
-    });
     applyLink();
-    refreshStatus();
+    m_frame.refreshStatus();
 }
 
-TShabl::~TShabl()
-{
-    m_prompter.run(this, [this] {
-        DBGrid1->saveWidths(m_store);
-        DBGrid2->saveWidths(m_store);
-    });
-}
-
-QAction *TShabl::action(const QString &objectName) const
-{
-    return findChild<QAction *>(objectName);
-}
-
-QString TShabl::statusText(int panel) const
-{
-    return m_status->text(panel);
-}
-
-void TShabl::refreshStatus()
-{
-    m_status->show(*m_dm.CDShab);
-}
+TShabl::~TShabl() = default;
 
 void TShabl::applyLink()
 {
@@ -149,26 +121,10 @@ void TShabl::applyLink()
     });
 }
 
-void TShabl::runCommand(const std::function<void()> &command, WindowItem::Typed typed)
-{
-    if (typed == WindowItem::Commit && !commitPending())
-        return;
-    m_prompter.run(this, command);
-}
-
 void TShabl::onActive(const std::function<void(Table &)> &command)
 {
     if (m_active && m_active->isActive())
         command(*m_active);
-}
-
-// Every templates window's text counts: the tables are shared.
-bool TShabl::commitPending()
-{
-    return m_prompter.run(this, [this] {
-        m_dm.CDMainShab->postEdits();
-        m_dm.CDShab->postEdits();
-    });
 }
 
 bool TShabl::eventFilter(QObject *watched, QEvent *event)
@@ -204,24 +160,15 @@ void TShabl::transfer()
 void TShabl::quickSave()
 {
     m_dm.templates.save(m_folders);
-    refreshStatus();
+    m_frame.refreshStatus();
     Notification::show(m_main ? static_cast<QWidget *>(m_main) : this, Notification::savedHtml(), 3000);
-}
-
-void TShabl::showFind()
-{
-    if (!m_find)
-        m_find = new FindDialog(m_prompter, this);
-    m_find->attach(DBGrid2);
-    m_find->show();
-    m_find->raise();
 }
 
 void TShabl::buildRibbon()
 {
     const int tab = m_ribbon->addTab(u"База"_s);
     const auto link = [this] { return CheckBox1->isChecked(); };
-    m_items.addTo(m_ribbon->addGroup(tab, u"База"_s), {
+    m_frame.items().addTo(m_ribbon->addGroup(tab, u"База"_s), {
         {u"actTransfer", u"Перенос", u"Перенос", u"шаблона в спецификацию перед текущей записью", QStyle::SP_ArrowRight,
          WindowItem::Large, [this] { transfer(); }},
         {u"actAdd", u"Добавить", u"Добавить", u"запись в конец", QStyle::SP_FileIcon, WindowItem::Large,
@@ -251,18 +198,18 @@ void TShabl::buildRibbon()
         {u"actShowSearch", u"Показать", u"Показать панель быстрого поиска", nullptr,
          QStyle::SP_FileDialogDetailedView, WindowItem::Small, [this] { m_quickSearch->open(); }, WindowItem::Keep},
     });
-    m_items.addTo(m_ribbon->addGroup(tab, u"Навигация"_s), {
+    m_frame.items().addTo(m_ribbon->addGroup(tab, u"Навигация"_s), {
         {u"actFirst", nullptr, u"Перейти не первую запись", nullptr, QStyle::SP_MediaSkipBackward, WindowItem::Small,
          [this] { onActive([](Table &t) { t.first(); }); }},
         {u"actLast", nullptr, u"Перейти на последнюю запись", nullptr, QStyle::SP_MediaSkipForward,
          WindowItem::Small, [this] { onActive([](Table &t) { t.last(); }); }},
         {u"actFind", u"Поиск", u"Расширенный", u"поиск", QStyle::SP_FileDialogContentsView, WindowItem::Large,
-         [this] { showFind(); }, WindowItem::Commit, QKeySequence::Find},
+         [this] { m_frame.showFind(DBGrid2); }, WindowItem::Commit, QKeySequence::Find},
     });
-    m_ribbon->addQuickAccess(m_items.add({u"actQuickSave", nullptr, u"Сохранить", u"Быстрое сохранение",
+    m_ribbon->addQuickAccess(m_frame.items().add({u"actQuickSave", nullptr, u"Сохранить", u"Быстрое сохранение",
                                           QStyle::SP_DialogSaveButton, WindowItem::MenuOnly, [this] { quickSave(); },
                                           WindowItem::Commit, QKeySequence::Save}));
-    QAction *exit = m_items.add({u"actExit", nullptr, u"Выход", nullptr, QStyle::SP_DialogCloseButton,
+    QAction *exit = m_frame.items().add({u"actExit", nullptr, u"Выход", nullptr, QStyle::SP_DialogCloseButton,
                                  WindowItem::MenuOnly, [this] { close(); }, WindowItem::Keep});
     m_ribbon->addQuickAccess(exit);
     m_ribbon->applicationMenu()->addAction(exit);

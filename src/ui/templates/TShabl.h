@@ -1,6 +1,6 @@
 #pragma once
 
-#include "widgets/WindowItems.h"
+#include "widgets/TableFrame.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -33,11 +33,12 @@ public:
     DataGrid *linesGrid() const { return DBGrid2; }
     QCheckBox *linkBox() const { return CheckBox1; }
     Ribbon *ribbon() const { return m_ribbon; }
-    QAction *action(const QString &objectName) const;
-    QString statusText(int panel) const;
+    QAction *action(const QString &objectName) const { return m_frame.action(objectName); }
+    QString statusText(int panel) const { return m_frame.statusText(panel); }
     // The table the user clicked last; none before the first click.
     Table *activeTable() const { return m_active; }
-    bool commitPending();
+    // Every templates window's text counts: the tables are shared.
+    bool commitPending() { return m_frame.commitPending(); }
 
     void transfer();
     void quickSave();
@@ -47,27 +48,22 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
-    void runCommand(const std::function<void()> &command, WindowItem::Typed typed);
     // A command of the active table; nothing before the first click.
     void onActive(const std::function<void(Table &)> &command);
     void buildRibbon();
-    void refreshStatus();
     void applyLink();
-    void showFind();
 
     TDM &m_dm;
     SettingsStore &m_store;
     const Folders &m_folders;
     Prompter &m_prompter;
     QPointer<TVedazFr> m_main;
-    WindowItems m_items;
+    TableFrame m_frame;
     Ribbon *m_ribbon = nullptr;
     QCheckBox *CheckBox1 = nullptr;
     DataGrid *DBGrid1 = nullptr; // the list
     DataGrid *DBGrid2 = nullptr; // the lines
     QuickSearchBar *m_quickSearch = nullptr;
-    FindDialog *m_find = nullptr;
-    StatusLine *m_status = nullptr;
     Table *m_active = nullptr;
     bool m_numbering = false;
 };

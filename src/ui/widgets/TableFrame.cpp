@@ -1,0 +1,89 @@
+#include "TableFrame.h"
+
+#include "DataGrid.h"
+#include "FindDialog.h"
+#include "Prompter.h"
+#include "StatusLine.h"
+#include "TableModel.h"
+#include "data/Table.h"
+
+#include <QAction>
+#include <QWidget>
+
+TableFrame::TableFrame(QWidget *window, Prompter &prompter, SettingsStore &store)
+    : m_window(window), m_prompter(prompter), m_store(store),
+      m_items(window, [this](const std::function<void()> &command, WindowItem::Typed typed) { run(command, typed); })
+{
+}
+
+TableFrame::~TableFrame()
+{
+    m_prompter.run(m_window, [this] {
+        for (const QPointer<DataGrid> &g : m_grids) {
+            if (g)
+                g->saveWidths(m_store);
+        }
+    });
+}
+
+DataGrid *TableFrame::addGrid(DataGrid *grid)
+{
+    m_grids << grid;
+    QObject::connect(grid->tableModel(), &TableModel::editFailed, m_window,
+                     [this](const QString &message) { m_prompter.error(m_window, message); });
+    m_prompter.run(m_window, [this, grid] { grid->restoreWidths(m_store); });
+    return grid;
+}
+
+StatusLine *TableFrame::addStatus(QStatusBar *bar, const Table &table)
+{
+    m_status = new StatusLine(bar);
+    m_statusTable = &table;
+    return m_status;
+}
+
+void TableFrame::refreshStatus()
+{
+    if (m_status)
+        m_status->show(*m_statusTable);
+}
+
+QString TableFrame::statusText(int panel) const
+{
+    return m_status ? m_status->text(panel) : QString();
+}
+
+QAction *TableFrame::action(const QString &objectName) const
+{
+    return m_window->findChild<QAction *>(objectName);
+}
+
+bool TableFrame::commitPending()
+{
+    QList<Table *> tables;
+    for (const QPointer<DataGrid> &g : m_grids) {
+        Table *t = g ? &g->tableModel()->table() : nullptr;
+        if (t && !tables.contains(t))
+            tables << t;
+    }
+    return m_prompter.run(m_window, [&tables] {
+        for (Table *t : tables)
+            t->postEdits();
+    });
+}
+
+void TableFrame::run(const std::function<void()> &command, WindowItem::Typed typed)
+{
+    if (typed == WindowItem::Commit && !commitPending())
+        return;
+    m_prompter.run(m_window, command);
+}
+
+void TableFrame::showFind(DataGrid *grid)
+{
+    if (!m_find)
+        m_find = new FindDialog(m_prompter, m_window);
+    m_find->attach(grid);
+    m_find->show();
+    m_find->raise();
+}

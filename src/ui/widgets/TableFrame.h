@@ -1,0 +1,66 @@
+#pragma once
+
+#include "WindowItems.h"
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <functional>
+
+class DataGrid;
+class FindDialog;
+class Prompter;
+class QAction;
+class QStatusBar;
+class QWidget;
+class SettingsStore;
+class StatusLine;
+class Table;
+
+// What every table window is made of: the commands built from its tables of
+// items, its grids with their width memory and error box, the status line,
+// the find dialog, and the one runner through which every command first
+// posts what is being typed into the window's tables, in any window. A
+// window holds one and declares its items and its own commands only.
+class TableFrame
+{
+public:
+    TableFrame(QWidget *window, Prompter &prompter, SettingsStore &store);
+    // Keeps the grids' widths; a window's grids still exist while its
+    // members go.
+    ~TableFrame();
+    TableFrame(const TableFrame &) = delete;
+    TableFrame &operator=(const TableFrame &) = delete;
+
+    WindowItems &items() { return m_items; }
+    // A grid of the window: its widths are restored now and kept when the
+    // window goes, a value its table refuses is shown in the error box, and
+    // its table's text counts for every command.
+    DataGrid *addGrid(DataGrid *grid);
+    // The status line in `bar`, showing `table`'s counts.
+    StatusLine *addStatus(QStatusBar *bar, const Table &table);
+    StatusLine *status() const { return m_status; }
+    void refreshStatus();
+    QString statusText(int panel) const;
+    QAction *action(const QString &objectName) const;
+
+    // Posts what is typed into the window's tables, in this window or any
+    // other; false, with the error box shown, when a table refuses the line.
+    bool commitPending();
+    // Runs a command; with Commit it posts the typed text first. A failure
+    // reaches the user as the error box.
+    void run(const std::function<void()> &command, WindowItem::Typed typed);
+    // The find dialog of the window, over `grid`.
+    void showFind(DataGrid *grid);
+    FindDialog *findDialog() const { return m_find; }
+
+private:
+    QWidget *m_window;
+    Prompter &m_prompter;
+    SettingsStore &m_store;
+    WindowItems m_items;
+    QList<QPointer<DataGrid>> m_grids;
+    StatusLine *m_status = nullptr;
+    const Table *m_statusTable = nullptr;
+    FindDialog *m_find = nullptr;
+};
