@@ -1004,6 +1004,7 @@ void TstMainWindow::ctrlHomeEndPastAnOpenEditor()
     QCOMPARE(doc->currentRow(), row);
     QCOMPARE(g->currentIndex().row(), row);
     QCOMPARE(g->currentIndex().column(), 2);
+    QCOMPARE(g->selectionModel()->selectedIndexes(), QModelIndexList{g->currentIndex()});
     type(u"Q5"_s);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     QTRY_COMPARE(doc->valueAt(row, doc->field(u"Tip")).toString(), u"Q5"_s);

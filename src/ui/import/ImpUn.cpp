@@ -57,10 +57,8 @@ TImpFrm::TImpFrm(TDM &dm, SettingsStore &store, Prompter &prompter, QWidget *par
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    m_ribbon = new Ribbon(u"Импорт"_s, this);
-    // a toolbar of one group: no application menu, no quick-access bar
-    m_ribbon->applicationButton()->hide();
-    m_ribbon->findChild<QWidget *>(u"RibbonQuickMenuButton"_s)->hide();
+    // a toolbar of one group
+    m_ribbon = new Ribbon(u"Импорт"_s, this, Ribbon::Kind::Toolbar);
     layout->addWidget(m_ribbon);
     DBGrid1 = m_frame.addGrid(new DataGrid(*dm.CDSImp, impColumns(), u"GridImport"_s, this));
     DBGrid1->setObjectName(u"DBGrid1"_s);
@@ -101,30 +99,24 @@ void TImpFrm::buildToolbar()
                                         u"Кнопки и инструменты для импорта данных из файла и редактирования"_s);
     m_frame.items().addTo(g, {
         {u"actImport", u"Импортировать", u"Импортировать", u"Импортировать в базу ", QStyle::SP_ArrowRight,
-         WindowItem::Large, [this] { importMarked(); }},
+         WindowItem::Large, [this] { importMarked(); }, WindowItem::Commit, {},
+         u"Добавить отмеченные записи в основную базу"},
         {u"actSpec", u"Cпецификацию", u"Открыть", u"файл спецификации", QStyle::SP_FileIcon, WindowItem::Large,
-         [this] { readSpecification(); }},
+         [this] { readSpecification(); }, WindowItem::Commit, {}, u"Открыть файл спецификации (*.sxml, *.xml)"},
         {u"actExchange", u"Файл обмена Миравела", u"Открыть", u"файл обмена миравела", QStyle::SP_DriveNetIcon,
-         WindowItem::Large, [this] { readExchange(); }},
+         WindowItem::Large, [this] { readExchange(); }, WindowItem::Commit, {},
+         u"Открыть файл обмена ПС \"МИРАВЕЛ\" (*.obm)"},
         {u"actCsv", u"CSV", u"Открыть", u"файл Excell", QStyle::SP_FileDialogDetailedView, WindowItem::Large,
-         [this] { readCsv(); }},
+         [this] { readCsv(); }, WindowItem::Commit, {},
+         u"Открыть текстовый файл, разделитель ' ; '   (*.csv)\nЭкспорт из MS Exel"},
         {u"actMarkAll", u"Отметить ВСЕ", u"Отметить ", u"все записи", QStyle::SP_DialogApplyButton,
-         WindowItem::Large, [&t] { ImportCommands::setMarks(t, true); }},
+         WindowItem::Large, [&t] { ImportCommands::setMarks(t, true); }, WindowItem::Commit, {},
+         u"Отметить все записи"},
         {u"actUnmarkAll", u"Снять метку со ВСЕХ", u"Снять ", u"отметки со всех записей",
          QStyle::SP_DialogResetButton, WindowItem::Large, [&t] { ImportCommands::setMarks(t, false); }},
         {u"actClose", u"Закрыть", u"Закрыть", u"окно", QStyle::SP_DialogCloseButton, WindowItem::Large,
-         [this] { close(); }, WindowItem::Keep},
+         [this] { close(); }, WindowItem::Keep, {}, u"Закрыть форму"},
     });
-    const std::pair<const char16_t *, QString> hints[] = {
-        {u"actImport", u"Добавить отмеченные записи в основную базу"_s},
-        {u"actSpec", u"Открыть файл спецификации (*.sxml, *.xml)"_s},
-        {u"actExchange", u"Открыть файл обмена ПС \"МИРАВЕЛ\" (*.obm)"_s},
-        {u"actCsv", u"Открыть текстовый файл, разделитель ' ; '   (*.csv)\nЭкспорт из MS Exel"_s},
-        {u"actMarkAll", u"Отметить все записи"_s},
-        {u"actClose", u"Закрыть форму"_s},
-    };
-    for (const auto &[name, hint] : hints)
-        findChild<QAction *>(QString::fromUtf16(name))->setStatusTip(hint);
 }
 
 void TImpFrm::buildStatusBar(QStatusBar *bar)

@@ -373,6 +373,7 @@ void DataGrid::keyPressEvent(QKeyEvent *event)
         } catch (const RanvekoError &e) {
             Q_EMIT m_model->editFailed(e.message());
         }
+        selectionModel()->select(currentIndex(), QItemSelectionModel::ClearAndSelect);
         setFocus();
         return;
     }

@@ -21,7 +21,7 @@
 
 using namespace Qt::StringLiterals;
 
-Ribbon::Ribbon(const QString &caption, QWidget *parent) : QFrame(parent)
+Ribbon::Ribbon(const QString &caption, QWidget *parent, Kind kind) : QFrame(parent)
 {
     setObjectName(u"Ribbon"_s);
     auto *outer = new QVBoxLayout(this);
@@ -60,6 +60,11 @@ Ribbon::Ribbon(const QString &caption, QWidget *parent) : QFrame(parent)
     quickMenuButton->setMenu(m_quickMenu);
     holder->addWidget(quickMenuButton);
     m_quickButtons << quickMenuButton;
+
+    if (kind == Kind::Toolbar) {
+        m_appButton->hide();
+        quickMenuButton->hide();
+    }
 
     auto *title = new QLabel(caption, this);
     title->setObjectName(u"RibbonCaption"_s);

@@ -26,7 +26,9 @@ class Ribbon : public QFrame
     Q_OBJECT
 
 public:
-    explicit Ribbon(const QString &caption, QWidget *parent = nullptr);
+    // A toolbar ribbon has neither the application menu nor the quick-access bar.
+    enum class Kind { Full, Toolbar };
+    explicit Ribbon(const QString &caption, QWidget *parent = nullptr, Kind kind = Kind::Full);
 
     QMenu *applicationMenu() const { return m_appMenu; }
     QToolButton *applicationButton() const { return m_appButton; }

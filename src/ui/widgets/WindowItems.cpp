@@ -25,6 +25,8 @@ QAction *WindowItems::add(const WindowItem &item)
     a->setIcon(m_owner->style()->standardIcon(item.icon));
     const QString title = text(item.hintTitle);
     Ribbon::setHint(a, title.isEmpty() ? a->text() : title, text(item.hintText));
+    if (item.statusTip)
+        a->setStatusTip(text(item.statusTip));
     if (!item.shortcut.isEmpty()) {
         a->setShortcut(item.shortcut);
         a->setShortcutContext(Qt::WindowShortcut);

@@ -25,6 +25,7 @@ struct WindowItem
     std::function<void()> run; // none: shown, but its window is not part of the program yet
     Typed typed = Commit;
     QKeySequence shortcut = {};
+    const char16_t *statusTip = nullptr; // the status bar's text while the pointer is over it
 };
 
 // Builds a window's actions from tables of items; every command goes through
