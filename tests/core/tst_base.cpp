@@ -671,7 +671,8 @@ void TstBase::damagedOwnFileIsKeptBeside()
     const int text = file.textField();
     QByteArray bytes;
     if (damage == u"garbage") {
-        bytes = QByteArray("\x01\xff\xfe garbage \0 <DATAPACKET", 32);
+        static const char garbage[] = "\x01\xff\xfe garbage \0 <DATAPACKET";
+        bytes = QByteArray(garbage, sizeof garbage - 1);
     } else {
         auto sound = makeTable(u"sound"_s, damage == u"truncated" ? fields : Schemas::vedaz());
         sound->append();
