@@ -1,5 +1,6 @@
 #include "ExchangeFixture.h"
 #include "ExpectError.h"
+#include "TestTables.h"
 #include "data/Cp1251.h"
 #include "data/Schemas.h"
 #include "data/Lines.h"
@@ -46,15 +47,6 @@ void addVedazLines(Table &t, int n)
         t.setValue(u"Name", u"строка %1"_s.arg(i));
         t.post();
     }
-}
-
-QStringList column(Table &t, QStringView field)
-{
-    QStringList out;
-    const int f = t.field(field);
-    for (int row = 0; row < t.recordCount(); ++row)
-        out << t.valueAt(row, f).toString();
-    return out;
 }
 
 } // namespace
