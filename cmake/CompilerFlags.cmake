@@ -1,6 +1,13 @@
 # Flags every target of the project shares.
 add_library(ranveko_flags INTERFACE)
-target_compile_options(ranveko_flags INTERFACE -Wall -Wextra)
+# Qt's headers come in as system includes, so only our own code is held to
+# these. clang's -Wconversion also brings -Wsign-conversion, which gcc's
+# leaves out in C++: the code is held to gcc's sense of it under either.
+target_compile_options(ranveko_flags INTERFACE -Wall -Wextra -Wshadow -Wconversion
+  $<$<CXX_COMPILER_ID:Clang>:-Wno-sign-conversion>)
+if(RANVEKO_WERROR)
+  target_compile_options(ranveko_flags INTERFACE -Werror)
+endif()
 target_compile_definitions(ranveko_flags INTERFACE
   QT_NO_CAST_FROM_ASCII
   QT_NO_CAST_TO_ASCII

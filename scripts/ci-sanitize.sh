@@ -7,7 +7,8 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 "$here/scripts/setup.sh" --packages-only
 
 build="$here/build-asan"
-cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DRANVEKO_SANITIZE=ON >/dev/null
+cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DRANVEKO_SANITIZE=ON \
+  -DRANVEKO_WERROR="${RANVEKO_WERROR:-OFF}" >/dev/null
 cmake --build "$build" -j"$(nproc)"
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1

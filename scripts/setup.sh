@@ -40,5 +40,8 @@ fi
 [ $packages_only = 1 ] && exit 0
 
 build="$here/build"
-cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRANVEKO_BUILD_BENCH=ON >/dev/null
+# RANVEKO_WERROR=ON (as CI sets it) makes any compiler warning fail the build;
+# unset, it is off again, whatever an earlier run left in the cache.
+cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRANVEKO_BUILD_BENCH=ON \
+  -DRANVEKO_WERROR="${RANVEKO_WERROR:-OFF}" >/dev/null
 cmake --build "$build" -j"$(nproc)"
