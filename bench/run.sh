@@ -66,3 +66,7 @@ for name, value, ok in checks:
     print(f"{'ok  ' if ok else 'MISS'} {name}: {value:.2f}")
 PY
 rm -f "$out"
+
+# Batch commands in their windows against the same commands in the core:
+# each within 5 x the core's time + 50 ms and under its own goal.
+"$b/bench_windows" 2>/dev/null || true

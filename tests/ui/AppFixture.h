@@ -10,7 +10,9 @@
 #include "shell/SettingsStore.h"
 #include "widgets/Notification.h"
 
+#include <QAbstractItemModel>
 #include <QDir>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
@@ -78,6 +80,24 @@ protected:
             out << n->text();
         return out;
     }
+
+    // What a grid's model announced while it is counted: a batch command
+    // reaches the grid as one reset and no row-by-row change.
+    struct Announced
+    {
+        explicit Announced(QAbstractItemModel *m)
+            : resets(m, &QAbstractItemModel::modelReset), inserts(m, &QAbstractItemModel::rowsInserted),
+              removes(m, &QAbstractItemModel::rowsRemoved), changes(m, &QAbstractItemModel::dataChanged)
+        {
+        }
+        bool once() const { return resets.size() == 1 && inserts.isEmpty() && removes.isEmpty() && changes.isEmpty(); }
+        QString counts() const
+        {
+            return QStringLiteral("resets %1, inserts %2, removes %3, changes %4")
+                .arg(resets.size()).arg(inserts.size()).arg(removes.size()).arg(changes.size());
+        }
+        QSignalSpy resets, inserts, removes, changes;
+    };
 
     QString docs() const { return m_dir->filePath(QStringLiteral("Documents")); }
     QString perUser() const { return docs() + QStringLiteral("/RanveKO/Ranveko_Spech/"); }

@@ -39,6 +39,8 @@ private Q_SLOTS:
     void quickSaveAfterInstalledBase();
     void deleteMarkedAsksWithTheCount_data();
     void deleteMarkedAsksWithTheCount();
+    void batchIsOneChangeForTheGrids_data();
+    void batchIsOneChangeForTheGrids();
     void typingRightAfterAdd_data();
     void typingRightAfterAdd();
 
@@ -474,6 +476,39 @@ void TstBaseWindow::typingRightAfterAdd()
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     QTRY_COMPARE(base()->text(u"Name"), u"Задвижка"_s);
     QCOMPARE(base()->currentRow(), row);
+}
+
+void TstBaseWindow::batchIsOneChangeForTheGrids_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<bool>("intoSpecification");
+    QTest::newRow("Перенос") << u"actTransfer"_s << true;
+    QTest::newRow("Отметить Все") << u"actMarkAll"_s << false;
+    QTest::newRow("Снять метку со всех") << u"actUnmarkAll"_s << false;
+    QTest::newRow("Удалить") << u"actDelete"_s << false;
+}
+
+// However many lines a command touches, each grid hears of it once.
+void TstBaseWindow::batchIsOneChangeForTheGrids()
+{
+    QFETCH(QString, action);
+    QFETCH(bool, intoSpecification);
+    ownBase();
+    start();
+    TUn_BaseFrm *b = openBase();
+    if (action != u"actMarkAll")
+        b->action(u"actMarkAll"_s)->trigger();
+    const int lines = base()->recordCount();
+    QVERIFY(lines > 3);
+    DataGrid *g = intoSpecification ? w->grid() : b->grid();
+    Announced announced(g->model());
+    m_prompter->answers.enqueue(Prompter::Answer::Ok);
+    b->action(action)->trigger();
+    QVERIFY2(announced.once(), qPrintable(announced.counts()));
+    if (intoSpecification) {
+        QCOMPARE(doc->recordCount(), lines);
+        QCOMPARE(g->currentIndex().row(), lines - 1); // the grid is on the last added line
+    }
 }
 
 QTEST_MAIN(TstBaseWindow)

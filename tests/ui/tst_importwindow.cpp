@@ -25,6 +25,8 @@ private Q_SLOTS:
     void importTwiceDoublesTheBase();
     void specificationFileStaysUnchanged();
     void unreadableFile();
+    void batchIsOneChangeForTheGrid_data();
+    void batchIsOneChangeForTheGrid();
     void mainWindowImport_data();
     void mainWindowImport();
 
@@ -228,6 +230,35 @@ void TstImportWindow::unreadableFile()
     trigger(f, u"actSpec"_s);
     QCOMPARE(m_prompter->errors().size(), 2);
     QVERIFY(f->isVisible());
+    f->close();
+}
+
+void TstImportWindow::batchIsOneChangeForTheGrid_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::newRow("Отметить ВСЕ") << u"actMarkAll"_s;
+    QTest::newRow("Импортировать") << u"actImport"_s;
+}
+
+// Marking every line, or importing them, reaches the grid it changes as one
+// change.
+void TstImportWindow::batchIsOneChangeForTheGrid()
+{
+    QFETCH(QString, action);
+    const QString obm = writeFile(u"list.obm"_s, ExchangeFixture::exchangeFile(
+                                                     {{"one", {}, {}, {}, {}, 1.5f, {}, {}},
+                                                      {"two", {}, {}, {}, {}, 2.0f, {}, {}},
+                                                      {"three", {}, {}, {}, {}, 2.5f, {}, {}}}));
+    TImpFrm *f = openImport();
+    m_prompter->fileNames.enqueue(obm);
+    trigger(f, u"actExchange"_s);
+    if (action == u"actImport")
+        trigger(f, u"actMarkAll"_s);
+    Announced announced(action == u"actImport" ? m_base->grid()->model() : f->grid()->model());
+    const int before = base().recordCount();
+    trigger(f, action);
+    QVERIFY2(announced.once(), qPrintable(announced.counts()));
+    QCOMPARE(base().recordCount(), before + (action == u"actImport" ? 3 : 0));
     f->close();
 }
 

@@ -47,6 +47,8 @@ private Q_SLOTS:
     void exportChoosesItsTarget_data();
     void exportChoosesItsTarget();
     void transferSaysWhatItAdded();
+    void batchIsOneChangeForTheGrids_data();
+    void batchIsOneChangeForTheGrids();
 
 private:
     template<typename W> W *newest(QWidget *owner, const QString &action);
@@ -573,6 +575,44 @@ void TstTemplateWindows::transferSaysWhatItAdded()
     const QStringList said = notifications(t);
     QCOMPARE(said.size(), 1);
     QVERIFY2(said.constFirst().contains(AddedLines::text(shown)), qPrintable(said.constFirst()));
+}
+
+void TstTemplateWindows::batchIsOneChangeForTheGrids_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::newRow("template Перенос") << u"transfer"_s;
+    QTest::newRow("Блоки") << u"cut"_s;
+    QTest::newRow("Экспорт") << u"export"_s;
+}
+
+// A batch of lines reaches the specification's grid, and the block's, as
+// one change.
+void TstTemplateWindows::batchIsOneChangeForTheGrids()
+{
+    QFETCH(QString, command);
+    ownFiles();
+    start();
+    addLines({u"a"_s, u"b"_s, u"c"_s, u"d"_s});
+    if (command == u"transfer") {
+        TShabl *t = newest<TShabl>(w, u"actTemplates"_s);
+        QVERIFY(m_app->dm().CDShab->recordCount() > 1);
+        Announced announced(w->grid()->model());
+        t->action(u"actTransfer"_s)->trigger();
+        QVERIFY2(announced.once(), qPrintable(announced.counts()));
+        return;
+    }
+    Announced spec(w->grid()->model());
+    TBlockFrm *b = newest<TBlockFrm>(w, u"actBlocks"_s);
+    QVERIFY2(spec.once(), qPrintable(spec.counts()));
+    QCOMPARE(block().recordCount(), 4);
+    if (command == u"export") {
+        Announced again(w->grid()->model());
+        Announced inBlock(b->grid()->model());
+        b->action(u"actExport"_s)->trigger();
+        QVERIFY2(again.once(), qPrintable(again.counts()));
+        QVERIFY2(inBlock.once(), qPrintable(inBlock.counts()));
+        QCOMPARE(names(*doc), (QStringList{u"a"_s, u"b"_s, u"c"_s, u"d"_s}));
+    }
 }
 
 QTEST_MAIN(TstTemplateWindows)

@@ -57,6 +57,7 @@ int transfer(Table &CDSBase, Table &CDSVedaz)
         CDSVedaz.checkBrowseMode();
         const int nrec = CDSVedaz.field(u"NRec");
         const Lines::FieldMap line(CDSBase, CDSVedaz, Lines::TextFields);
+        const Table::Batch batch(CDSVedaz);
         int number = firstAppendedNumber(CDSVedaz);
         for (int row = 0; row < rows; ++row) {
             if (!Lines::isMarked(CDSBase.valueAt(row, otm).toString()))
@@ -76,6 +77,7 @@ int transfer(Table &CDSBase, Table &CDSVedaz)
 void setMarks(Table &CDSBase, bool marked)
 {
     checkOpen(CDSBase);
+    const Table::Batch batch(CDSBase);
     Lines::setMarks(CDSBase, marked);
     if (!CDSBase.isEmpty())
         CDSBase.last();
@@ -86,6 +88,7 @@ void deleteMarked(Table &CDSBase)
     checkOpen(CDSBase);
     CDSBase.checkBrowseMode();
     const int otm = CDSBase.field(u"Otm");
+    const Table::Batch batch(CDSBase);
     int row = 0;
     while (row < CDSBase.recordCount()) {
         if (!Lines::isMarked(CDSBase.valueAt(row, otm).toString())) {

@@ -128,7 +128,8 @@ void Table::setState(State s)
     if (m_state == s)
         return;
     m_state = s;
-    Q_EMIT stateChanged();
+    if (!m_batchDepth)
+        Q_EMIT stateChanged();
 }
 
 void Table::checkActive() const
@@ -154,13 +155,16 @@ void Table::open()
     if (m_filtered && !m_filterText.trimmed().isEmpty())
         m_filter.emplace(m_filterText, m_fields);
     setState(State::Browse);
-    Q_EMIT aboutToReset();
+    if (!m_batchDepth)
+        Q_EMIT aboutToReset();
     rebuildView();
     m_cursor = m_view.empty() ? -1 : 0;
-    Q_EMIT reset();
+    if (!m_batchDepth)
+        Q_EMIT reset();
     Q_EMIT activeChanged(true);
     if (!m_view.empty())
-        Q_EMIT currentChanged();
+        if (!m_batchDepth)
+            Q_EMIT currentChanged();
 }
 
 void Table::close()
@@ -171,13 +175,15 @@ void Table::close()
         cancel();
     if (!m_fileName.isEmpty() && (m_changed || !QFile::exists(m_fileName)))
         saveToFile(m_fileName, formForName(m_fileName), true);
-    Q_EMIT aboutToReset();
+    if (!m_batchDepth)
+        Q_EMIT aboutToReset();
     m_view.clear();
     m_cursor = -1;
     if (!m_fileName.isEmpty())
         clearData();
     setState(State::Inactive);
-    Q_EMIT reset();
+    if (!m_batchDepth)
+        Q_EMIT reset();
     Q_EMIT activeChanged(false);
 }
 
@@ -231,7 +237,8 @@ void Table::setCursor(int row, bool notify)
 {
     m_cursor = row;
     if (notify)
-        Q_EMIT currentChanged();
+        if (!m_batchDepth)
+            Q_EMIT currentChanged();
 }
 
 QVariant Table::value(int field) const
@@ -309,7 +316,8 @@ void Table::setValue(int field, const QVariant &value)
         throw RanvekoError(u"Field index out of range"_s);
     m_buffer[field] = convert(field, value);
     m_bufferModified = true;
-    Q_EMIT rowChanged(m_cursor);
+    if (!m_batchDepth)
+        Q_EMIT rowChanged(m_cursor);
 }
 
 void Table::edit()
@@ -390,15 +398,18 @@ void Table::startInsert(int viewPos, qsizetype seqPos)
     m_seq.insert(m_seq.begin() + seqPos, p);
     m_follower.push_back(-1);
     m_rankValid = false;
-    Q_EMIT aboutToInsertRow(viewPos);
+    if (!m_batchDepth)
+        Q_EMIT aboutToInsertRow(viewPos);
     m_view.insert(m_view.begin() + viewPos, p);
     m_pending = p;
     m_buffer = nulls(fieldCount());
     m_bufferModified = false;
     m_cursor = viewPos;
     setState(State::Insert);
-    Q_EMIT rowInserted(viewPos);
-    Q_EMIT currentChanged();
+    if (!m_batchDepth)
+        Q_EMIT rowInserted(viewPos);
+    if (!m_batchDepth)
+        Q_EMIT currentChanged();
 }
 
 void Table::post()
@@ -412,13 +423,15 @@ void Table::post()
         m_changed = true;
         setState(State::Browse);
         placePosted(p);
-        Q_EMIT currentChanged();
+        if (!m_batchDepth)
+            Q_EMIT currentChanged();
     } else if (m_state == State::Edit) {
         const int p = m_view[size_t(m_cursor)];
         PacketRow &old = m_rows[size_t(p)];
         if (!m_bufferModified || m_buffer == old.values) {
             setState(State::Browse);
-            Q_EMIT rowChanged(m_cursor);
+            if (!m_batchDepth)
+                Q_EMIT rowChanged(m_cursor);
             return;
         }
         const int q = int(m_rows.size());
@@ -443,24 +456,31 @@ void Table::placePosted(int physical)
 {
     const int row = m_cursor;
     if (!passesFilter(physical)) {
-        Q_EMIT aboutToRemoveRow(row);
+        if (!m_batchDepth)
+            Q_EMIT aboutToRemoveRow(row);
         m_view.erase(m_view.begin() + row);
         m_cursor = std::min(row, recordCount() - 1);
-        Q_EMIT rowRemoved(row);
+        if (!m_batchDepth)
+            Q_EMIT rowRemoved(row);
         return;
     }
     const int target = m_sortIndex >= 0 ? sortedPosition(physical, row) : row;
     if (target == row) {
-        Q_EMIT rowChanged(row);
+        if (!m_batchDepth)
+            Q_EMIT rowChanged(row);
         return;
     }
-    Q_EMIT aboutToRemoveRow(row);
+    if (!m_batchDepth)
+        Q_EMIT aboutToRemoveRow(row);
     m_view.erase(m_view.begin() + row);
-    Q_EMIT rowRemoved(row);
-    Q_EMIT aboutToInsertRow(target);
+    if (!m_batchDepth)
+        Q_EMIT rowRemoved(row);
+    if (!m_batchDepth)
+        Q_EMIT aboutToInsertRow(target);
     m_view.insert(m_view.begin() + target, physical);
     m_cursor = target;
-    Q_EMIT rowInserted(target);
+    if (!m_batchDepth)
+        Q_EMIT rowInserted(target);
 }
 
 void Table::cancel()
@@ -474,19 +494,23 @@ void Table::cancel()
         m_pending = -1;
         m_buffer.clear();
         setState(State::Browse);
-        Q_EMIT aboutToRemoveRow(row);
+        if (!m_batchDepth)
+            Q_EMIT aboutToRemoveRow(row);
         m_view.erase(m_view.begin() + row);
         const qsizetype at = seqIndexOf(pending);
         m_seq.erase(m_seq.begin() + at);
         m_rows.pop_back(); // the pending line is always the newest physical row
         orderChanged();
         m_cursor = std::min(row, recordCount() - 1);
-        Q_EMIT rowRemoved(row);
-        Q_EMIT currentChanged();
+        if (!m_batchDepth)
+            Q_EMIT rowRemoved(row);
+        if (!m_batchDepth)
+            Q_EMIT currentChanged();
     } else if (m_state == State::Edit) {
         m_buffer.clear();
         setState(State::Browse);
-        Q_EMIT rowChanged(m_cursor);
+        if (!m_batchDepth)
+            Q_EMIT rowChanged(m_cursor);
     }
 }
 
@@ -505,11 +529,29 @@ void Table::remove()
     m_rows[size_t(p)].state |= RowState::Deleted;
     m_log.push_back({p, -1, ChangeKind::Delete});
     m_changed = true;
-    Q_EMIT aboutToRemoveRow(row);
+    if (!m_batchDepth)
+        Q_EMIT aboutToRemoveRow(row);
     m_view.erase(m_view.begin() + row);
     m_cursor = std::min(row, recordCount() - 1);
-    Q_EMIT rowRemoved(row);
-    Q_EMIT currentChanged();
+    if (!m_batchDepth)
+        Q_EMIT rowRemoved(row);
+    if (!m_batchDepth)
+        Q_EMIT currentChanged();
+}
+
+Table::Batch::Batch(Table &t) : m_table(t)
+{
+    if (t.m_batchDepth++ == 0)
+        Q_EMIT t.aboutToReset();
+}
+
+Table::Batch::~Batch()
+{
+    if (--m_table.m_batchDepth > 0)
+        return;
+    Q_EMIT m_table.reset();
+    Q_EMIT m_table.stateChanged();
+    Q_EMIT m_table.currentChanged();
 }
 
 void Table::postEdits()
@@ -738,12 +780,15 @@ void Table::rebuildView()
 
 void Table::resetView(int keepPhysical)
 {
-    Q_EMIT aboutToReset();
+    if (!m_batchDepth)
+        Q_EMIT aboutToReset();
     rebuildView();
     const auto it = std::find(m_view.begin(), m_view.end(), keepPhysical);
     m_cursor = it != m_view.end() ? int(it - m_view.begin()) : (m_view.empty() ? -1 : 0);
-    Q_EMIT reset();
-    Q_EMIT currentChanged();
+    if (!m_batchDepth)
+        Q_EMIT reset();
+    if (!m_batchDepth)
+        Q_EMIT currentChanged();
 }
 
 DataPacket Table::packet(bool withLog) const
@@ -891,7 +936,8 @@ void Table::loadPacket(DataPacket pk)
     const bool wasActive = isActive();
     if (wasActive) {
         setState(State::Browse);
-        Q_EMIT aboutToReset();
+        if (!m_batchDepth)
+            Q_EMIT aboutToReset();
     }
     m_fields = fields;
     m_rows = std::move(pk.rows);
@@ -907,9 +953,11 @@ void Table::loadPacket(DataPacket pk)
     if (wasActive) {
         rebuildView();
         m_cursor = m_view.empty() ? -1 : 0;
-        Q_EMIT reset();
+        if (!m_batchDepth)
+            Q_EMIT reset();
         if (!m_view.empty())
-            Q_EMIT currentChanged();
+            if (!m_batchDepth)
+                Q_EMIT currentChanged();
     }
 }
 

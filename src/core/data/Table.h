@@ -72,6 +72,21 @@ public:
     void postEdits();
     bool isModified() const { return m_bufferModified; }
 
+    // Groups the changes of one command: while the outermost batch lasts the
+    // views hear nothing, then once of the whole, as a reset, so a batch
+    // of any size costs them one update.
+    class Batch
+    {
+    public:
+        explicit Batch(Table &t);
+        ~Batch();
+        Batch(const Batch &) = delete;
+        Batch &operator=(const Batch &) = delete;
+
+    private:
+        Table &m_table;
+    };
+
     // Change log.
     int changeCount() const { return int(m_log.size()); }
     bool isChanged() const { return m_changed; }
@@ -149,6 +164,7 @@ private:
     std::vector<int> m_view;       // shown rows, in shown order
     std::vector<ChangeEntry> m_log;
     int m_cursor = -1;
+    int m_batchDepth = 0;
     bool m_changed = false;
     bool m_logEmptyAtSync = true; // the file holds no pending changes
     bool m_mergedSinceSync = false;

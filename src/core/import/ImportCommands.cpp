@@ -56,6 +56,7 @@ int appendToVedaz(Table &CDSVedaz, const QList<ImportLine> &lines)
     const int nrec = CDSVedaz.field(u"NRec");
     const auto to = fieldsOf(CDSVedaz);
     int number = BaseCommands::firstAppendedNumber(CDSVedaz);
+    const Table::Batch batch(CDSVedaz);
     for (const ImportLine &l : lines) {
         Lines::add(CDSVedaz, Lines::Place::End, [&] {
             CDSVedaz.setValue(nrec, number);
@@ -127,8 +128,10 @@ void readSpecification(Table &CDSImp, const QString &path)
 
 void setMarks(Table &CDSImp, bool marked)
 {
-    if (CDSImp.isActive())
-        Lines::setMarks(CDSImp, marked);
+    if (!CDSImp.isActive())
+        return;
+    const Table::Batch batch(CDSImp);
+    Lines::setMarks(CDSImp, marked);
 }
 
 int importMarked(Table &CDSImp, Table &CDSBase)
@@ -141,6 +144,7 @@ int importMarked(Table &CDSImp, Table &CDSBase)
     CDSBase.checkBrowseMode();
     const int otm = CDSImp.field(u"Otm");
     const Lines::FieldMap line(CDSImp, CDSBase, Lines::TextFields);
+    const Table::Batch batch(CDSBase);
     int copied = 0;
     for (int row = 0; row < CDSImp.recordCount(); ++row) {
         if (!Lines::isMarked(CDSImp.valueAt(row, otm).toString()))

@@ -48,6 +48,8 @@ int cut(Table &source, Source kind, Table &CDBl)
     const bool fromBase = kind == Source::Base;
     int moved = 0;
     if (!source.isEmpty()) {
+        const Table::Batch fromBatch(source);
+        const Table::Batch toBatch(CDBl);
         const int rows = source.recordCount();
         for (; moved < rows && !source.isEmpty(); ++moved) {
             source.first();
@@ -68,6 +70,8 @@ int exportTo(Table &CDBl, Table &target, Source kind)
     target.checkBrowseMode();
     const bool toBase = kind == Source::Base;
     int moved = 0;
+    const Table::Batch fromBatch(CDBl);
+    const Table::Batch toBatch(target);
     while (!CDBl.isEmpty()) {
         CDBl.first();
         putBefore(target, read(CDBl, true), toBase);

@@ -73,6 +73,7 @@ int transfer(Table &CDShab, Table &CDSVedaz)
     const bool atEnd = CDSVedaz.isEmpty();
     int n = BaseCommands::firstAppendedNumber(CDSVedaz);
     const int rows = CDShab.recordCount();
+    const Table::Batch batch(CDSVedaz);
     for (int row = 0; row < rows; ++row) {
         const int shown = CDSVedaz.recordCount();
         Lines::add(CDSVedaz, atEnd ? Lines::Place::End : Lines::Place::BeforeCurrent, [&] {
