@@ -86,13 +86,13 @@ CellText::Faces::Faces()
         m_design = at(m_base.unitsPerEm());
 }
 
-const QRawFont &CellText::Faces::at(double pixelSize)
+const QRawFont &CellText::Faces::at(double size)
 {
-    const qint64 key = qRound64(pixelSize * 1024);
+    const qint64 key = qRound64(size * 1024);
     auto it = m_sized.find(key);
     if (it == m_sized.end()) {
         QRawFont raw = m_base;
-        raw.setPixelSize(pixelSize);
+        raw.setPixelSize(size);
         it = m_sized.insert(key, raw);
     }
     return *it;

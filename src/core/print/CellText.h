@@ -42,7 +42,7 @@ public:
     public:
         Faces();
         bool isValid() const { return m_base.isValid(); }
-        const QRawFont &at(double pixelSize);
+        const QRawFont &at(double size);
         // The face sized to its em square: advances in exact design units.
         const QRawFont &design() const { return m_design; }
         // A glyph's advance in design units, asked of the face once.
