@@ -24,8 +24,6 @@
 
 #include <algorithm>
 
-#include <utility>
-
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -241,19 +239,10 @@ void TProfFrm::closeAgreed()
     if (m_discard && m_table.isActive())
         m_table.cancelUpdates();
     m_discard = false;
-    m_agreed = true;
+    markAgreed();
 }
 
 void TProfFrm::closeEvent(QCloseEvent *event)
 {
-    // an agreement to the program's end is used up by this close
-    if (!std::exchange(m_agreed, false)) {
-        if (!askToClose()) {
-            event->ignore();
-            return;
-        }
-        closeAgreed();
-        m_agreed = false;
-    }
-    event->accept();
+    closeAsked(event);
 }

@@ -54,5 +54,4 @@ private:
     QLineEdit *m_heightShtamp = nullptr;
     QLineEdit *m_heightVedaz = nullptr;
     bool m_discard = false; // "Нет" was the answer: the changes go once every window agreed
-    bool m_agreed = false;
 };

@@ -18,8 +18,6 @@
 #include <QStatusBar>
 #include <QVBoxLayout>
 
-#include <utility>
-
 using namespace Qt::StringLiterals;
 
 TBlockFrm::TBlockFrm(TDM &dm, SettingsStore &store, Prompter &prompter, QWidget *owner, TVedazFr *main)
@@ -132,27 +130,18 @@ bool TBlockFrm::askToClose()
 void TBlockFrm::closeAgreed()
 {
     m_prompter.run(this, [this] { BlockCommands::discard(*m_dm.CDBl); });
-    m_agreed = true;
+    markAgreed();
 }
 
 void TBlockFrm::closeEvent(QCloseEvent *event)
 {
-    // an agreement to the program's end is used up by this close
-    if (!std::exchange(m_agreed, false)) {
-        if (!askToClose()) {
-            event->ignore();
-            return;
-        }
-        closeAgreed();
-        m_agreed = false;
-    }
-    event->accept();
+    closeAsked(event);
 }
 
 // The owning base window closes only once the block's question is answered.
 bool TBlockFrm::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::Close && !m_agreed) {
+    if (event->type() == QEvent::Close && !isAgreed()) {
         if (!askToClose()) {
             event->ignore();
             return true;

@@ -71,5 +71,4 @@ private:
     QuickSearchBar *m_quickSearch = nullptr;
     QToolButton *m_sortButton = nullptr;
     BlockCommands::Kept m_kept; // the values of the last line cut or copied here
-    bool m_agreed = false; // the program's end was agreed to: close without asking
 };

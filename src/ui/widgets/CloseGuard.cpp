@@ -1,6 +1,9 @@
 #include "CloseGuard.h"
 
+#include <QCloseEvent>
 #include <QWidget>
+
+#include <utility>
 
 QList<CloseGuard *> CloseGuard::below(const QObject &root)
 {
@@ -12,4 +15,17 @@ QList<CloseGuard *> CloseGuard::below(const QObject &root)
             guards << g;
     }
     return guards;
+}
+
+void CloseGuard::closeAsked(QCloseEvent *event)
+{
+    if (!std::exchange(m_agreed, false)) {
+        if (!askToClose()) {
+            event->ignore();
+            return;
+        }
+        closeAgreed();
+        m_agreed = false;
+    }
+    event->accept();
 }

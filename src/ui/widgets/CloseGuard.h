@@ -2,6 +2,7 @@
 
 #include <QList>
 
+class QCloseEvent;
 class QObject;
 
 // A window whose work the end of the program could lose. At the end every
@@ -22,4 +23,13 @@ public:
 
 protected:
     ~CloseGuard() = default;
+    // The window's own close: asks and gives up as agreed, unless the
+    // program's end already did; that agreement is used up by this close.
+    void closeAsked(QCloseEvent *event);
+    // closeAgreed() marks the program's end as agreed for the next close.
+    void markAgreed() { m_agreed = true; }
+    bool isAgreed() const { return m_agreed; }
+
+private:
+    bool m_agreed = false;
 };
