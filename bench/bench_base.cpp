@@ -1,18 +1,18 @@
 // The product base on a generated 100,000-line base: grouping per keystroke,
 // "Отметить Все", "Перенос" of 10,000 marked lines into a 10,000-line
 // specification, and opening the base window.
-#include "base/BaseCommands.h"
-#include "base/BaseFile.h"
-#include "base/Un_Base.h"
-#include "data/Schemas.h"
-#include "data/Table.h"
-#include "data/TableFile.h"
-#include "session/unDm.h"
-#include "document/Grouping.h"
-#include "shell/Folders.h"
-#include "shell/Registry.h"
-#include "shell/SettingsStore.h"
-#include "widgets/Prompter.h"
+#include "core/base/BaseCommands.h"
+#include "core/base/BaseFile.h"
+#include "ui/base/Un_Base.h"
+#include "core/data/Schemas.h"
+#include "core/data/Table.h"
+#include "core/data/TableFile.h"
+#include "core/session/unDm.h"
+#include "core/document/Grouping.h"
+#include "core/shell/Folders.h"
+#include "core/shell/Registry.h"
+#include "core/shell/SettingsStore.h"
+#include "ui/widgets/Prompter.h"
 
 #include <QApplication>
 #include <QTemporaryDir>

@@ -1,10 +1,10 @@
 // Reading 100,000 lines into the import table from a CSV file and from an
 // exchange file, against loading the same lines from an XML specification
 // file; "Импортировать" of 100,000 marked lines into the base.
-#include "data/Cp1251.h"
-#include "data/Schemas.h"
-#include "data/Table.h"
-#include "import/ImportCommands.h"
+#include "core/data/Cp1251.h"
+#include "core/data/Schemas.h"
+#include "core/data/Table.h"
+#include "core/import/ImportCommands.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,13 +1,13 @@
 // "Печать" on a 10,000-line specification (455 sheets) as the user meets it:
 // the sheets prepared from the table, the preview window built, filled and
 // its first sheet painted at 100 %.
-#include "data/Schemas.h"
-#include "data/Table.h"
-#include "print/PrintSheets.h"
-#include "print/TPrintPreview.h"
-#include "print/SheetView.h"
-#include "widgets/Desktop.h"
-#include "widgets/Prompter.h"
+#include "core/data/Schemas.h"
+#include "core/data/Table.h"
+#include "core/print/PrintSheets.h"
+#include "ui/print/TPrintPreview.h"
+#include "ui/print/SheetView.h"
+#include "ui/widgets/Desktop.h"
+#include "ui/widgets/Prompter.h"
 
 #include <QApplication>
 #include <QDate>

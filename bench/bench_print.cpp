@@ -2,9 +2,9 @@
 // the sheets and drawing the first one as the preview shows it, the PDF
 // export, and the same sheets' cells handed to a Python PDF library as the
 // baseline (bench/print_baseline.py, timed by run.sh).
-#include "print/PageExport.h"
-#include "print/PrintSheets.h"
-#include "print/SheetRenderer.h"
+#include "core/print/PageExport.h"
+#include "core/print/PrintSheets.h"
+#include "core/print/SheetRenderer.h"
 
 #include <QFile>
 #include <QGuiApplication>

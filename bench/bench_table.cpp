@@ -1,9 +1,9 @@
 // Load, save, sort and grouping on a generated 100,000-line specification,
 // with libxml2's parser (xmllint) on the same XML as the baseline.
 // `bench_table --peak FILE` loads FILE alone and prints the peak resident set.
-#include "data/Schemas.h"
-#include "data/Table.h"
-#include "data/TableFile.h"
+#include "core/data/Schemas.h"
+#include "core/data/Table.h"
+#include "core/data/TableFile.h"
 
 #include <QDir>
 #include <QFile>

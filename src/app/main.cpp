@@ -1,7 +1,7 @@
-#include "app/Startup.h"
-#include "app/unVedaz.h"
-#include "widgets/Desktop.h"
-#include "widgets/Prompter.h"
+#include "ui/app/Startup.h"
+#include "ui/app/unVedaz.h"
+#include "ui/widgets/Desktop.h"
+#include "ui/widgets/Prompter.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

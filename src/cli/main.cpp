@@ -1,15 +1,15 @@
 // ranveko-cli: the product's tables and settings from the command line.
-#include "data/Csv.h"
-#include "data/Schemas.h"
-#include "dxf/DxfExport.h"
-#include "data/Table.h"
-#include "data/TableFile.h"
-#include "import/ImportCommands.h"
-#include "common/Error.h"
-#include "common/ReadFile.h"
-#include "print/PrintSheets.h"
-#include "print/SheetExport.h"
-#include "shell/SettingsStore.h"
+#include "core/data/Csv.h"
+#include "core/data/Schemas.h"
+#include "core/dxf/DxfExport.h"
+#include "core/data/Table.h"
+#include "core/data/TableFile.h"
+#include "core/import/ImportCommands.h"
+#include "core/common/Error.h"
+#include "core/common/ReadFile.h"
+#include "core/print/PrintSheets.h"
+#include "core/print/SheetExport.h"
+#include "core/shell/SettingsStore.h"
 
 #include <QDate>
 #include <QGuiApplication>

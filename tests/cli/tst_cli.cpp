@@ -1,8 +1,8 @@
 #include "RunCli.h"
-#include "data/Schemas.h"
-#include "data/Table.h"
-#include "data/TableFile.h"
-#include "shell/SettingsStore.h"
+#include "core/data/Schemas.h"
+#include "core/data/Table.h"
+#include "core/data/TableFile.h"
+#include "core/shell/SettingsStore.h"
 
 #include <QDir>
 #include <QProcess>

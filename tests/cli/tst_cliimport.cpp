@@ -1,8 +1,8 @@
 #include "ExchangeFixture.h"
 #include "RunCli.h"
-#include "data/Cp1251.h"
-#include "data/Schemas.h"
-#include "data/Table.h"
+#include "core/data/Cp1251.h"
+#include "core/data/Schemas.h"
+#include "core/data/Table.h"
 
 #include <QRandomGenerator>
 #include <QTemporaryDir>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "shell/Folders.h"
-#include "shell/Registry.h"
-#include "shell/SettingsStore.h"
+#include "core/shell/Folders.h"
+#include "core/shell/Registry.h"
+#include "core/shell/SettingsStore.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/Table.h"
+#include "core/data/Table.h"
 
 #include <QStringList>
 #include <memory>

@@ -1,7 +1,7 @@
 #include "ExpectError.h"
-#include "data/Schemas.h"
-#include "data/Table.h"
-#include "document/CellClipboard.h"
+#include "core/data/Schemas.h"
+#include "core/data/Table.h"
+#include "core/document/CellClipboard.h"
 
 #include <QTest>
 

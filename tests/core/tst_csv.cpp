@@ -1,5 +1,5 @@
 #include "ExpectError.h"
-#include "data/Csv.h"
+#include "core/data/Csv.h"
 
 #include <QTest>
 

@@ -1,13 +1,13 @@
-#include "data/Schemas.h"
-#include "data/Table.h"
+#include "core/data/Schemas.h"
+#include "core/data/Table.h"
 #include "ExpectError.h"
-#include "shell/Folders.h"
-#include "shell/SettingsStore.h"
-#include "document/CellSearch.h"
-#include "document/CompletionList.h"
-#include "document/Grouping.h"
-#include "document/LineCommands.h"
-#include "document/VedazDocument.h"
+#include "core/shell/Folders.h"
+#include "core/shell/SettingsStore.h"
+#include "core/document/CellSearch.h"
+#include "core/document/CompletionList.h"
+#include "core/document/Grouping.h"
+#include "core/document/LineCommands.h"
+#include "core/document/VedazDocument.h"
 
 #include <QTemporaryDir>
 #include <QTest>

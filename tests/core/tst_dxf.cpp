@@ -1,10 +1,10 @@
-#include "data/Cp1251.h"
-#include "data/Schemas.h"
-#include "data/Table.h"
-#include "dxf/DxfExport.h"
-#include "dxf/uDXF.h"
-#include "dxf/uSpecificationDefs.h"
-#include "common/Error.h"
+#include "core/data/Cp1251.h"
+#include "core/data/Schemas.h"
+#include "core/data/Table.h"
+#include "core/dxf/DxfExport.h"
+#include "core/dxf/uDXF.h"
+#include "core/dxf/uSpecificationDefs.h"
+#include "core/common/Error.h"
 
 #include <QFile>
 #include <QLocale>

@@ -1,5 +1,5 @@
 #include "ExpectError.h"
-#include "data/FilterExpression.h"
+#include "core/data/FilterExpression.h"
 
 #include <QTest>
 

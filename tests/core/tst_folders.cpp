@@ -1,7 +1,7 @@
-#include "common/Error.h"
-#include "shell/Folders.h"
-#include "shell/Registry.h"
-#include "shell/SettingsStore.h"
+#include "core/common/Error.h"
+#include "core/shell/Folders.h"
+#include "core/shell/Registry.h"
+#include "core/shell/SettingsStore.h"
 
 #include <QDir>
 #include <QFile>

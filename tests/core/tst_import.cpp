@@ -1,14 +1,14 @@
 #include "ExchangeFixture.h"
 #include "ExpectError.h"
 #include "TestTables.h"
-#include "data/Cp1251.h"
-#include "data/Schemas.h"
-#include "data/Lines.h"
-#include "data/Table.h"
-#include "import/CsvImport.h"
-#include "import/ExchangeFile.h"
-#include "import/ImportCommands.h"
-#include "import/ImportText.h"
+#include "core/data/Cp1251.h"
+#include "core/data/Schemas.h"
+#include "core/data/Lines.h"
+#include "core/data/Table.h"
+#include "core/import/CsvImport.h"
+#include "core/import/ExchangeFile.h"
+#include "core/import/ImportCommands.h"
+#include "core/import/ImportText.h"
 
 #include <QRandomGenerator>
 #include <QTemporaryDir>

@@ -1,12 +1,12 @@
 #include "ExpectError.h"
 #include "FileSizeLimit.h"
-#include "data/Schemas.h"
-#include "data/Table.h"
-#include "print/CellText.h"
-#include "print/PageExport.h"
-#include "print/PrintSheets.h"
-#include "print/SheetExport.h"
-#include "print/SheetRenderer.h"
+#include "core/data/Schemas.h"
+#include "core/data/Table.h"
+#include "core/print/CellText.h"
+#include "core/print/PageExport.h"
+#include "core/print/PrintSheets.h"
+#include "core/print/SheetExport.h"
+#include "core/print/SheetRenderer.h"
 
 #include <QDir>
 #include <QFile>

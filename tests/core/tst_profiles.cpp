@@ -1,13 +1,13 @@
-#include "common/Error.h"
-#include "data/Schemas.h"
-#include "data/Table.h"
-#include "profiles/ProfileCommands.h"
-#include "profiles/Profiles.h"
-#include "shell/Folders.h"
-#include "shell/Registry.h"
-#include "shell/SettingsStore.h"
-#include "shell/Styles.h"
-#include "shell/SettingsPage.h"
+#include "core/common/Error.h"
+#include "core/data/Schemas.h"
+#include "core/data/Table.h"
+#include "core/profiles/ProfileCommands.h"
+#include "core/profiles/Profiles.h"
+#include "core/shell/Folders.h"
+#include "core/shell/Registry.h"
+#include "core/shell/SettingsStore.h"
+#include "core/shell/Styles.h"
+#include "core/shell/SettingsPage.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "ExpectError.h"
-#include "shell/Folders.h"
-#include "shell/Registry.h"
-#include "shell/SettingsStore.h"
+#include "core/shell/Folders.h"
+#include "core/shell/Registry.h"
+#include "core/shell/SettingsStore.h"
 
 #include <QDir>
 #include <QFile>

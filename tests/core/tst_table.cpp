@@ -1,7 +1,7 @@
-#include "data/Table.h"
-#include "data/TableFile.h"
-#include "data/Schemas.h"
-#include "common/Error.h"
+#include "core/data/Table.h"
+#include "core/data/TableFile.h"
+#include "core/data/Schemas.h"
+#include "core/common/Error.h"
 #include "ExpectError.h"
 
 #include <QDir>

@@ -1,10 +1,10 @@
-#include "common/Error.h"
-#include "data/Cp1251.h"
-#include "data/Csv.h"
-#include "print/PrintSheets.h"
-#include "print/SheetExport.h"
-#include "print/TableExport.h"
-#include "print/ZipWriter.h"
+#include "core/common/Error.h"
+#include "core/data/Cp1251.h"
+#include "core/data/Csv.h"
+#include "core/print/PrintSheets.h"
+#include "core/print/SheetExport.h"
+#include "core/print/TableExport.h"
+#include "core/print/ZipWriter.h"
 
 #include <QProcess>
 #include <QScopeGuard>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "PacketRoundTrip.h"
-#include "data/Schemas.h"
-#include "import/ImportCommands.h"
+#include "core/data/Schemas.h"
+#include "core/import/ImportCommands.h"
 
 // Lines an import reader accepted go into a specification and into the
 // import table as the windows put them there; each table must then come back

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "common/Error.h"
-#include "data/DataPacketBinary.h"
-#include "data/DataPacketXml.h"
-#include "data/Table.h"
+#include "core/common/Error.h"
+#include "core/data/DataPacketBinary.h"
+#include "core/data/DataPacketXml.h"
+#include "core/data/Table.h"
 
 #include <QByteArray>
 #include <cmath>

@@ -1,5 +1,5 @@
 #include "ImportRoundTrip.h"
-#include "import/CsvImport.h"
+#include "core/import/CsvImport.h"
 
 namespace {
 

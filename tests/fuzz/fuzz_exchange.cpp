@@ -1,5 +1,5 @@
 #include "ImportRoundTrip.h"
-#include "import/ExchangeFile.h"
+#include "core/import/ExchangeFile.h"
 
 #include <array>
 

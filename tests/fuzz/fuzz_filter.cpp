@@ -1,10 +1,10 @@
 // Any filter expression, applied to a small specification table and to rows
 // of awkward values: an error message is a fine answer, a crash or undefined
 // behaviour is not.
-#include "common/Error.h"
-#include "data/FilterExpression.h"
-#include "data/Schemas.h"
-#include "data/Table.h"
+#include "core/common/Error.h"
+#include "core/data/FilterExpression.h"
+#include "core/data/Schemas.h"
+#include "core/data/Table.h"
 
 #include <cmath>
 #include <cstdint>

@@ -1,9 +1,9 @@
 // Any bytes as a prepared-sheets file. A refused file is an error message;
 // an accepted one writes back to bytes that read as the same sheets and
 // write the same again, and its table exports take whatever texts it holds.
-#include "common/Error.h"
-#include "print/PrintSheets.h"
-#include "print/SheetExport.h"
+#include "core/common/Error.h"
+#include "core/print/PrintSheets.h"
+#include "core/print/SheetExport.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,8 +1,8 @@
 // Any bytes as the settings file. A file the store refuses is left as it
 // was; otherwise every value reads with its own type, a value set reads back
 // the same, and the file the store wrote reads again with nothing else changed.
-#include "common/Error.h"
-#include "shell/SettingsStore.h"
+#include "core/common/Error.h"
+#include "core/shell/SettingsStore.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,13 +2,13 @@
 
 #include "RecordingDesktop.h"
 #include "ScriptedPrompter.h"
-#include "app/Startup.h"
-#include "app/unVedaz.h"
-#include "data/Table.h"
-#include "session/unDm.h"
-#include "shell/Registry.h"
-#include "shell/SettingsStore.h"
-#include "widgets/Notification.h"
+#include "ui/app/Startup.h"
+#include "ui/app/unVedaz.h"
+#include "core/data/Table.h"
+#include "core/session/unDm.h"
+#include "core/shell/Registry.h"
+#include "core/shell/SettingsStore.h"
+#include "ui/widgets/Notification.h"
 
 #include <QAbstractItemModel>
 #include <QDir>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "widgets/Desktop.h"
+#include "ui/widgets/Desktop.h"
 
 #include <QStringList>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "widgets/DataGrid.h"
+#include "ui/widgets/DataGrid.h"
 
 #include <QApplication>
 #include <QTest>

@@ -1,14 +1,14 @@
 #include "AppFixture.h"
 #include "Typing.h"
-#include "base/BaseFile.h"
-#include "base/Categories.h"
-#include "base/Un_Base.h"
-#include "base/Un_Kateg.h"
-#include "data/Schemas.h"
-#include "widgets/Notification.h"
-#include "widgets/DataGrid.h"
-#include "widgets/Ribbon.h"
-#include "widgets/TableModel.h"
+#include "core/base/BaseFile.h"
+#include "core/base/Categories.h"
+#include "ui/base/Un_Base.h"
+#include "ui/base/Un_Kateg.h"
+#include "core/data/Schemas.h"
+#include "ui/widgets/Notification.h"
+#include "ui/widgets/DataGrid.h"
+#include "ui/widgets/Ribbon.h"
+#include "ui/widgets/TableModel.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -1,11 +1,11 @@
 #include "AppFixture.h"
 #include "Typing.h"
-#include "base/Categories.h"
-#include "base/Un_Base.h"
-#include "base/Un_Kateg.h"
-#include "data/Schemas.h"
-#include "widgets/DataGrid.h"
-#include "widgets/Ribbon.h"
+#include "core/base/Categories.h"
+#include "ui/base/Un_Base.h"
+#include "ui/base/Un_Kateg.h"
+#include "core/data/Schemas.h"
+#include "ui/widgets/DataGrid.h"
+#include "ui/widgets/Ribbon.h"
 
 #include <QAction>
 #include <QLineEdit>

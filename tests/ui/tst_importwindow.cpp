@@ -1,12 +1,12 @@
 #include "AppFixture.h"
 #include "ExchangeFixture.h"
-#include "base/Un_Base.h"
-#include "data/Cp1251.h"
-#include "data/Schemas.h"
-#include "import/ImpUn.h"
-#include "widgets/DataGrid.h"
-#include "widgets/Ribbon.h"
-#include "widgets/TableModel.h"
+#include "ui/base/Un_Base.h"
+#include "core/data/Cp1251.h"
+#include "core/data/Schemas.h"
+#include "ui/import/ImpUn.h"
+#include "ui/widgets/DataGrid.h"
+#include "ui/widgets/Ribbon.h"
+#include "ui/widgets/TableModel.h"
 
 #include <QAction>
 #include <QHeaderView>

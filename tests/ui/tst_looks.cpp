@@ -1,5 +1,5 @@
-#include "widgets/Looks.h"
-#include "widgets/Ribbon.h"
+#include "ui/widgets/Looks.h"
+#include "ui/widgets/Ribbon.h"
 
 #include <QApplication>
 #include <QHash>

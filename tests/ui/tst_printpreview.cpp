@@ -1,12 +1,12 @@
 #include "AppFixture.h"
 #include "FileSizeLimit.h"
-#include "data/Cp1251.h"
-#include "print/PrintSheets.h"
-#include "print/SheetExport.h"
-#include "print/SheetView.h"
-#include "print/TPrintPreview.h"
-#include "widgets/DataGrid.h"
-#include "widgets/Notification.h"
+#include "core/data/Cp1251.h"
+#include "core/print/PrintSheets.h"
+#include "core/print/SheetExport.h"
+#include "ui/print/SheetView.h"
+#include "ui/print/TPrintPreview.h"
+#include "ui/widgets/DataGrid.h"
+#include "ui/widgets/Notification.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,10 +1,10 @@
 #include "AppFixture.h"
-#include "data/Schemas.h"
-#include "profiles/Profiles.h"
-#include "profiles/TitleBlockEditor.h"
-#include "profiles/unProf.h"
-#include "widgets/DataGrid.h"
-#include "widgets/Prompter.h"
+#include "core/data/Schemas.h"
+#include "core/profiles/Profiles.h"
+#include "ui/profiles/TitleBlockEditor.h"
+#include "ui/profiles/unProf.h"
+#include "ui/widgets/DataGrid.h"
+#include "ui/widgets/Prompter.h"
 
 #include <QAction>
 #include <QClipboard>

@@ -1,4 +1,4 @@
-#include "widgets/Ribbon.h"
+#include "ui/widgets/Ribbon.h"
 
 #include <QAction>
 #include <QApplication>

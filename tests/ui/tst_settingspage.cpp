@@ -1,8 +1,8 @@
 #include "AppFixture.h"
-#include "widgets/ColorSelector.h"
-#include "widgets/DataGrid.h"
-#include "widgets/Ribbon.h"
-#include "widgets/TableModel.h"
+#include "ui/widgets/ColorSelector.h"
+#include "ui/widgets/DataGrid.h"
+#include "ui/widgets/Ribbon.h"
+#include "ui/widgets/TableModel.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,14 +1,14 @@
 #include "AppFixture.h"
 #include "Typing.h"
-#include "base/Un_Base.h"
-#include "data/TableFile.h"
-#include "templates/TBlockFrm.h"
-#include "templates/TShabl.h"
-#include "templates/TemplateStore.h"
-#include "widgets/AddedLines.h"
-#include "widgets/DataGrid.h"
-#include "widgets/Ribbon.h"
-#include "widgets/TableModel.h"
+#include "ui/base/Un_Base.h"
+#include "core/data/TableFile.h"
+#include "ui/templates/TBlockFrm.h"
+#include "ui/templates/TShabl.h"
+#include "core/templates/TemplateStore.h"
+#include "ui/widgets/AddedLines.h"
+#include "ui/widgets/DataGrid.h"
+#include "ui/widgets/Ribbon.h"
+#include "ui/widgets/TableModel.h"
 
 #include <QAction>
 #include <QCheckBox>

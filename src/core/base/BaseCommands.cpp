@@ -1,8 +1,8 @@
 #include "BaseCommands.h"
 
-#include "common/Error.h"
-#include "data/Lines.h"
-#include "data/Table.h"
+#include "core/common/Error.h"
+#include "core/data/Lines.h"
+#include "core/data/Table.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,8 +1,8 @@
 #include "BaseFile.h"
 
-#include "data/Table.h"
-#include "data/TableFile.h"
-#include "shell/Folders.h"
+#include "core/data/Table.h"
+#include "core/data/TableFile.h"
+#include "core/shell/Folders.h"
 
 #include <QFileInfo>
 

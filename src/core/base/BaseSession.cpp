@@ -1,7 +1,7 @@
 #include "BaseSession.h"
 
 #include "BaseFile.h"
-#include "data/Table.h"
+#include "core/data/Table.h"
 
 void BaseSession::join(const Folders &folders)
 {

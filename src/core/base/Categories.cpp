@@ -1,10 +1,10 @@
 #include "Categories.h"
 
-#include "common/Error.h"
-#include "data/Lines.h"
-#include "data/Table.h"
-#include "data/TableFile.h"
-#include "shell/Folders.h"
+#include "core/common/Error.h"
+#include "core/data/Lines.h"
+#include "core/data/Table.h"
+#include "core/data/TableFile.h"
+#include "core/shell/Folders.h"
 
 #include <QFileInfo>
 

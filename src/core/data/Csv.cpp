@@ -1,6 +1,6 @@
 #include "Csv.h"
 
-#include "common/Error.h"
+#include "core/common/Error.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,6 +1,6 @@
 #include "DataPacket.h"
 
-#include "common/Error.h"
+#include "core/common/Error.h"
 #include "Cp1251.h"
 
 using namespace Qt::StringLiterals;

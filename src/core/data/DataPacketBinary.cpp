@@ -1,6 +1,6 @@
 #include "DataPacketBinary.h"
 
-#include "common/Error.h"
+#include "core/common/Error.h"
 #include "Cp1251.h"
 
 #include <QtEndian>

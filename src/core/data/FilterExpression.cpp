@@ -1,6 +1,6 @@
 #include "FilterExpression.h"
 
-#include "common/Error.h"
+#include "core/common/Error.h"
 #include "TextCompare.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "Table.h"
 
-#include "common/Error.h"
+#include "core/common/Error.h"
 #include "Cp1251.h"
 #include "TableFile.h"
 #include "TextCompare.h"

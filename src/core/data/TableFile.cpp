@@ -1,8 +1,8 @@
 #include "TableFile.h"
 
-#include "common/Error.h"
-#include "common/ReadFile.h"
-#include "common/SaveFile.h"
+#include "core/common/Error.h"
+#include "core/common/ReadFile.h"
+#include "core/common/SaveFile.h"
 #include "DataPacketBinary.h"
 #include "DataPacketXml.h"
 #include "Table.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "DataPacket.h"
-#include "common/SaveFile.h"
+#include "core/common/SaveFile.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #include "CellClipboard.h"
 
-#include "data/Lines.h"
-#include "data/Table.h"
+#include "core/data/Lines.h"
+#include "core/data/Table.h"
 
 using namespace Qt::StringLiterals;
 

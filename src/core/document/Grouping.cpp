@@ -1,6 +1,6 @@
 #include "Grouping.h"
 
-#include "data/Table.h"
+#include "core/data/Table.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,8 +1,8 @@
 #include "LineCommands.h"
 
-#include "data/Lines.h"
-#include "data/Table.h"
-#include "common/Error.h"
+#include "core/data/Lines.h"
+#include "core/data/Table.h"
+#include "core/common/Error.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,6 +1,6 @@
 #include "DxfExport.h"
 
-#include "data/Table.h"
+#include "core/data/Table.h"
 
 #include <QRegularExpression>
 

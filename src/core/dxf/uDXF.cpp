@@ -1,7 +1,7 @@
 #include "uDXF.h"
 
-#include "data/Cp1251.h"
-#include "common/SaveFile.h"
+#include "core/data/Cp1251.h"
+#include "core/common/SaveFile.h"
 
 #include <algorithm>
 #include <cctype>

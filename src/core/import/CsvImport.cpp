@@ -1,7 +1,7 @@
 #include "CsvImport.h"
 
 #include "ImportText.h"
-#include "data/Cp1251.h"
+#include "core/data/Cp1251.h"
 
 #include <QStringDecoder>
 

@@ -1,8 +1,8 @@
 #include "ExchangeFile.h"
 
 #include "ImportText.h"
-#include "common/Error.h"
-#include "data/Cp1251.h"
+#include "core/common/Error.h"
+#include "core/data/Cp1251.h"
 
 #include <QtEndian>
 #include <array>

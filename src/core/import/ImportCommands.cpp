@@ -3,12 +3,12 @@
 #include "CsvImport.h"
 #include "ExchangeFile.h"
 #include "ImportText.h"
-#include "base/BaseCommands.h"
-#include "data/Lines.h"
-#include "common/Error.h"
-#include "common/ReadFile.h"
-#include "data/Schemas.h"
-#include "data/Table.h"
+#include "core/base/BaseCommands.h"
+#include "core/data/Lines.h"
+#include "core/common/Error.h"
+#include "core/common/ReadFile.h"
+#include "core/data/Schemas.h"
+#include "core/data/Table.h"
 
 using namespace Qt::StringLiterals;
 

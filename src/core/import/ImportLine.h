@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/Lines.h"
+#include "core/data/Lines.h"
 
 #include <QString>
 #include <array>

@@ -2,7 +2,7 @@
 
 #include "PdfWriter.h"
 #include "SheetRenderer.h"
-#include "common/Error.h"
+#include "core/common/Error.h"
 
 #include <QBuffer>
 #include <QImage>

@@ -1,7 +1,7 @@
 #include "PrintSheets.h"
 
-#include "common/Error.h"
-#include "data/Table.h"
+#include "core/common/Error.h"
+#include "core/data/Table.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

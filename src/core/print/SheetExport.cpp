@@ -1,8 +1,8 @@
 #include "SheetExport.h"
 
 #include "PageExport.h"
-#include "common/Error.h"
-#include "common/SaveFile.h"
+#include "core/common/Error.h"
+#include "core/common/SaveFile.h"
 
 #include <QImage>
 

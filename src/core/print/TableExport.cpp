@@ -2,10 +2,10 @@
 
 #include "PrintSheets.h"
 #include "ZipWriter.h"
-#include "common/Error.h"
-#include "common/ReadFile.h"
-#include "data/Cp1251.h"
-#include "data/Csv.h"
+#include "core/common/Error.h"
+#include "core/common/ReadFile.h"
+#include "core/data/Cp1251.h"
+#include "core/data/Csv.h"
 
 #include <QFile>
 #include <QTemporaryDir>

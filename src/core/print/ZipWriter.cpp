@@ -1,6 +1,6 @@
 #include "ZipWriter.h"
 
-#include "common/Error.h"
+#include "core/common/Error.h"
 
 #include <QtEndian>
 

@@ -1,11 +1,11 @@
 #include "Profiles.h"
 
-#include "common/Error.h"
-#include "data/Table.h"
-#include "data/TableFile.h"
-#include "shell/Folders.h"
-#include "shell/Registry.h"
-#include "shell/SettingsStore.h"
+#include "core/common/Error.h"
+#include "core/data/Table.h"
+#include "core/data/TableFile.h"
+#include "core/shell/Folders.h"
+#include "core/shell/Registry.h"
+#include "core/shell/SettingsStore.h"
 
 #include <QFileInfo>
 #include <memory>

@@ -1,7 +1,7 @@
 #include "unDm.h"
 
-#include "common/Error.h"
-#include "data/Schemas.h"
+#include "core/common/Error.h"
+#include "core/data/Schemas.h"
 
 #include <optional>
 

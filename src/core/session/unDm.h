@@ -1,8 +1,8 @@
 #pragma once
 
-#include "data/Table.h"
-#include "base/BaseSession.h"
-#include "templates/TemplateStore.h"
+#include "core/data/Table.h"
+#include "core/base/BaseSession.h"
+#include "core/templates/TemplateStore.h"
 
 #include <QObject>
 

@@ -1,6 +1,6 @@
 #include "Folders.h"
 
-#include "common/Error.h"
+#include "core/common/Error.h"
 #include "Registry.h"
 #include "SettingsStore.h"
 

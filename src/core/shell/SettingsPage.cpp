@@ -1,7 +1,7 @@
 #include "SettingsPage.h"
 
-#include "shell/Registry.h"
-#include "shell/SettingsStore.h"
+#include "core/shell/Registry.h"
+#include "core/shell/SettingsStore.h"
 
 namespace {
 

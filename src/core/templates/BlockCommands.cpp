@@ -1,9 +1,9 @@
 #include "BlockCommands.h"
 
-#include "common/Error.h"
-#include "data/Lines.h"
-#include "data/Table.h"
-#include "document/Grouping.h"
+#include "core/common/Error.h"
+#include "core/data/Lines.h"
+#include "core/data/Table.h"
+#include "core/document/Grouping.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,8 +1,8 @@
 #include "TemplateCommands.h"
 
-#include "base/BaseCommands.h"
-#include "data/Lines.h"
-#include "data/Table.h"
+#include "core/base/BaseCommands.h"
+#include "core/data/Lines.h"
+#include "core/data/Table.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,9 +1,9 @@
 #include "TemplateStore.h"
 
-#include "common/Error.h"
-#include "data/Table.h"
-#include "data/TableFile.h"
-#include "shell/Folders.h"
+#include "core/common/Error.h"
+#include "core/data/Table.h"
+#include "core/data/TableFile.h"
+#include "core/shell/Folders.h"
 
 QStringList TemplateStore::load(const Folders &folders)
 {

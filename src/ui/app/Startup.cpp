@@ -1,10 +1,10 @@
 #include "Startup.h"
 
-#include "base/Un_Base.h"
-#include "base/Un_Kateg.h"
-#include "profiles/unProf.h"
+#include "ui/base/Un_Base.h"
+#include "ui/base/Un_Kateg.h"
+#include "ui/profiles/unProf.h"
 #include "unVedaz.h"
-#include "widgets/Prompter.h"
+#include "ui/widgets/Prompter.h"
 
 Startup::Startup(SettingsStore &store, Prompter &prompter, Desktop &desktop, Folders::DocumentsProvider documents)
     : m_store(store), m_prompter(prompter), m_folders(store, std::move(documents)), m_dm(std::make_unique<TDM>())

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "session/unDm.h"
-#include "shell/Folders.h"
-#include "shell/SettingsStore.h"
+#include "core/session/unDm.h"
+#include "core/shell/Folders.h"
+#include "core/shell/SettingsStore.h"
 
 #include <QPointer>
 #include <memory>

@@ -1,11 +1,11 @@
 #include "unVedaz.h"
 
-#include "session/unDm.h"
-#include "document/Grouping.h"
-#include "widgets/DataGrid.h"
-#include "widgets/FindDialog.h"
-#include "widgets/Prompter.h"
-#include "widgets/TableModel.h"
+#include "core/session/unDm.h"
+#include "core/document/Grouping.h"
+#include "ui/widgets/DataGrid.h"
+#include "ui/widgets/FindDialog.h"
+#include "ui/widgets/Prompter.h"
+#include "ui/widgets/TableModel.h"
 
 #include <QAction>
 #include <QLineEdit>

@@ -1,13 +1,13 @@
 #include "unVedaz.h"
 
-#include "session/unDm.h"
-#include "dxf/DxfExport.h"
-#include "print/PrintSheets.h"
-#include "print/TPrintPreview.h"
-#include "shell/Folders.h"
-#include "widgets/Desktop.h"
-#include "widgets/Notification.h"
-#include "widgets/Prompter.h"
+#include "core/session/unDm.h"
+#include "core/dxf/DxfExport.h"
+#include "core/print/PrintSheets.h"
+#include "ui/print/TPrintPreview.h"
+#include "core/shell/Folders.h"
+#include "ui/widgets/Desktop.h"
+#include "ui/widgets/Notification.h"
+#include "ui/widgets/Prompter.h"
 
 #include <QDate>
 #include <QDir>

@@ -1,16 +1,16 @@
 #include "unVedaz.h"
 
-#include "base/Un_Base.h"
-#include "session/unDm.h"
-#include "document/Grouping.h"
-#include "import/ImportDialogs.h"
-#include "shell/Styles.h"
-#include "templates/TBlockFrm.h"
-#include "templates/TShabl.h"
-#include "widgets/DataGrid.h"
-#include "widgets/Prompter.h"
-#include "widgets/QuickSearchBar.h"
-#include "widgets/Ribbon.h"
+#include "ui/base/Un_Base.h"
+#include "core/session/unDm.h"
+#include "core/document/Grouping.h"
+#include "ui/import/ImportDialogs.h"
+#include "core/shell/Styles.h"
+#include "ui/templates/TBlockFrm.h"
+#include "ui/templates/TShabl.h"
+#include "ui/widgets/DataGrid.h"
+#include "ui/widgets/Prompter.h"
+#include "ui/widgets/QuickSearchBar.h"
+#include "ui/widgets/Ribbon.h"
 
 #include <QAction>
 #include <QComboBox>

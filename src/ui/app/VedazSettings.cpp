@@ -1,16 +1,16 @@
 #include "unVedaz.h"
 
-#include "session/unDm.h"
-#include "profiles/unProf.h"
-#include "shell/Registry.h"
-#include "shell/SettingsStore.h"
-#include "shell/Styles.h"
-#include "shell/SettingsPage.h"
-#include "widgets/ColorSelector.h"
-#include "widgets/DataGrid.h"
-#include "widgets/Looks.h"
-#include "widgets/Prompter.h"
-#include "widgets/Ribbon.h"
+#include "core/session/unDm.h"
+#include "ui/profiles/unProf.h"
+#include "core/shell/Registry.h"
+#include "core/shell/SettingsStore.h"
+#include "core/shell/Styles.h"
+#include "core/shell/SettingsPage.h"
+#include "ui/widgets/ColorSelector.h"
+#include "ui/widgets/DataGrid.h"
+#include "ui/widgets/Looks.h"
+#include "ui/widgets/Prompter.h"
+#include "ui/widgets/Ribbon.h"
 
 #include <QAction>
 #include <QGridLayout>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "document/CompletionList.h"
-#include "document/LineCommands.h"
-#include "document/VedazDocument.h"
-#include "widgets/TableFrame.h"
+#include "core/document/CompletionList.h"
+#include "core/document/LineCommands.h"
+#include "core/document/VedazDocument.h"
+#include "ui/widgets/TableFrame.h"
 
 #include <QColor>
 #include <QMainWindow>

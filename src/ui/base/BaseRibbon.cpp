@@ -1,15 +1,15 @@
 #include "Un_Base.h"
 
-#include "app/unVedaz.h"
-#include "base/BaseCommands.h"
-#include "session/unDm.h"
-#include "document/Grouping.h"
-#include "import/ImpUn.h"
-#include "templates/TBlockFrm.h"
-#include "widgets/DataGrid.h"
-#include "widgets/Prompter.h"
-#include "widgets/QuickSearchBar.h"
-#include "widgets/Ribbon.h"
+#include "ui/app/unVedaz.h"
+#include "core/base/BaseCommands.h"
+#include "core/session/unDm.h"
+#include "core/document/Grouping.h"
+#include "ui/import/ImpUn.h"
+#include "ui/templates/TBlockFrm.h"
+#include "ui/widgets/DataGrid.h"
+#include "ui/widgets/Prompter.h"
+#include "ui/widgets/QuickSearchBar.h"
+#include "ui/widgets/Ribbon.h"
 
 #include <QAction>
 #include <QLineEdit>

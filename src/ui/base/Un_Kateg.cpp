@@ -1,15 +1,15 @@
 #include "Un_Kateg.h"
 
-#include "base/Categories.h"
-#include "data/Table.h"
-#include "session/unDm.h"
-#include "widgets/DataGrid.h"
-#include "widgets/FindDialog.h"
-#include "widgets/Notification.h"
-#include "widgets/Prompter.h"
-#include "widgets/QuickSearchBar.h"
-#include "widgets/Ribbon.h"
-#include "widgets/TableModel.h"
+#include "core/base/Categories.h"
+#include "core/data/Table.h"
+#include "core/session/unDm.h"
+#include "ui/widgets/DataGrid.h"
+#include "ui/widgets/FindDialog.h"
+#include "ui/widgets/Notification.h"
+#include "ui/widgets/Prompter.h"
+#include "ui/widgets/QuickSearchBar.h"
+#include "ui/widgets/Ribbon.h"
+#include "ui/widgets/TableModel.h"
 
 #include <QAction>
 #include <QCloseEvent>

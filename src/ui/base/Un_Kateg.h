@@ -1,6 +1,6 @@
 #pragma once
 
-#include "widgets/TableFrame.h"
+#include "ui/widgets/TableFrame.h"
 
 #include <QWidget>
 

@@ -1,8 +1,8 @@
 #include "ImportDialogs.h"
 
-#include "data/Table.h"
-#include "import/ImportCommands.h"
-#include "widgets/AddedLines.h"
+#include "core/data/Table.h"
+#include "core/import/ImportCommands.h"
+#include "ui/widgets/AddedLines.h"
 
 using namespace Qt::StringLiterals;
 

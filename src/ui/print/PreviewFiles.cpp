@@ -1,12 +1,12 @@
 #include "TPrintPreview.h"
 
 #include "SheetView.h"
-#include "common/Error.h"
-#include "common/SaveFile.h"
-#include "print/SheetRenderer.h"
-#include "widgets/Desktop.h"
-#include "widgets/Notification.h"
-#include "widgets/Prompter.h"
+#include "core/common/Error.h"
+#include "core/common/SaveFile.h"
+#include "core/print/SheetRenderer.h"
+#include "ui/widgets/Desktop.h"
+#include "ui/widgets/Notification.h"
+#include "ui/widgets/Prompter.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "SheetView.h"
 
-#include "print/PrintSheets.h"
-#include "print/SheetRenderer.h"
+#include "core/print/PrintSheets.h"
+#include "core/print/SheetRenderer.h"
 
 #include <QMouseEvent>
 #include <QPainter>

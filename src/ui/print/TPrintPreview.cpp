@@ -1,7 +1,7 @@
 #include "TPrintPreview.h"
 
 #include "SheetView.h"
-#include "widgets/Prompter.h"
+#include "ui/widgets/Prompter.h"
 
 #include <QAction>
 #include <QCloseEvent>

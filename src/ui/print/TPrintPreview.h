@@ -1,9 +1,9 @@
 #pragma once
 
-#include "print/PrintSheets.h"
-#include "print/SheetExport.h"
-#include "widgets/CloseGuard.h"
-#include "widgets/WindowItems.h"
+#include "core/print/PrintSheets.h"
+#include "core/print/SheetExport.h"
+#include "ui/widgets/CloseGuard.h"
+#include "ui/widgets/WindowItems.h"
 
 #include <QMainWindow>
 #include <QPrinter>

@@ -1,7 +1,7 @@
 #include "TitleBlockEditor.h"
 
-#include "data/Table.h"
-#include "common/Error.h"
+#include "core/data/Table.h"
+#include "core/common/Error.h"
 
 #include <QFontMetrics>
 #include <QLineEdit>

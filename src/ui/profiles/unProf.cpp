@@ -1,14 +1,14 @@
 #include "unProf.h"
 
 #include "TitleBlockEditor.h"
-#include "data/Table.h"
-#include "profiles/ProfileCommands.h"
-#include "profiles/Profiles.h"
-#include "common/Error.h"
-#include "widgets/DataGrid.h"
-#include "widgets/Prompter.h"
-#include "widgets/Ribbon.h"
-#include "widgets/TableModel.h"
+#include "core/data/Table.h"
+#include "core/profiles/ProfileCommands.h"
+#include "core/profiles/Profiles.h"
+#include "core/common/Error.h"
+#include "ui/widgets/DataGrid.h"
+#include "ui/widgets/Prompter.h"
+#include "ui/widgets/Ribbon.h"
+#include "ui/widgets/TableModel.h"
 
 #include <QCloseEvent>
 #include <QFormLayout>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "widgets/CloseGuard.h"
+#include "ui/widgets/CloseGuard.h"
 
 #include <QWidget>
 

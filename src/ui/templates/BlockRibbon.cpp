@@ -1,10 +1,10 @@
 #include "TBlockFrm.h"
 
-#include "base/BaseCommands.h"
-#include "session/unDm.h"
-#include "widgets/DataGrid.h"
-#include "widgets/QuickSearchBar.h"
-#include "widgets/Ribbon.h"
+#include "core/base/BaseCommands.h"
+#include "core/session/unDm.h"
+#include "ui/widgets/DataGrid.h"
+#include "ui/widgets/QuickSearchBar.h"
+#include "ui/widgets/Ribbon.h"
 
 #include <QAction>
 #include <QMenu>

@@ -1,16 +1,16 @@
 #include "TBlockFrm.h"
 
-#include "app/unVedaz.h"
-#include "base/Categories.h"
-#include "session/unDm.h"
-#include "widgets/AddedLines.h"
-#include "widgets/DataGrid.h"
-#include "widgets/FindDialog.h"
-#include "widgets/Prompter.h"
-#include "widgets/QuickSearchBar.h"
-#include "widgets/Ribbon.h"
-#include "widgets/StatusLine.h"
-#include "widgets/TableModel.h"
+#include "ui/app/unVedaz.h"
+#include "core/base/Categories.h"
+#include "core/session/unDm.h"
+#include "ui/widgets/AddedLines.h"
+#include "ui/widgets/DataGrid.h"
+#include "ui/widgets/FindDialog.h"
+#include "ui/widgets/Prompter.h"
+#include "ui/widgets/QuickSearchBar.h"
+#include "ui/widgets/Ribbon.h"
+#include "ui/widgets/StatusLine.h"
+#include "ui/widgets/TableModel.h"
 
 #include <QAction>
 #include <QCloseEvent>

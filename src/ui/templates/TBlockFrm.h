@@ -1,8 +1,8 @@
 #pragma once
 
-#include "templates/BlockCommands.h"
-#include "widgets/CloseGuard.h"
-#include "widgets/TableFrame.h"
+#include "core/templates/BlockCommands.h"
+#include "ui/widgets/CloseGuard.h"
+#include "ui/widgets/TableFrame.h"
 
 #include <QMainWindow>
 #include <QPointer>

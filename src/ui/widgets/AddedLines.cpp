@@ -1,7 +1,7 @@
 #include "AddedLines.h"
 
 #include "Notification.h"
-#include "data/Table.h"
+#include "core/data/Table.h"
 
 #include <QLocale>
 

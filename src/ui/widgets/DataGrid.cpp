@@ -1,12 +1,12 @@
 #include "DataGrid.h"
 
 #include "TableModel.h"
-#include "data/Table.h"
-#include "common/Error.h"
-#include "document/CellClipboard.h"
-#include "document/CompletionList.h"
-#include "shell/Registry.h"
-#include "shell/SettingsStore.h"
+#include "core/data/Table.h"
+#include "core/common/Error.h"
+#include "core/document/CellClipboard.h"
+#include "core/document/CompletionList.h"
+#include "core/shell/Registry.h"
+#include "core/shell/SettingsStore.h"
 
 #include <QApplication>
 #include <climits>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "document/CellSearch.h"
+#include "core/document/CellSearch.h"
 
 #include <QDialog>
 #include <QPointer>

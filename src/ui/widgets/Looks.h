@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/Styles.h"
+#include "core/shell/Styles.h"
 
 #include <QPalette>
 

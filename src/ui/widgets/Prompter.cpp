@@ -1,6 +1,6 @@
 #include "Prompter.h"
 
-#include "common/Error.h"
+#include "core/common/Error.h"
 
 #include <QApplication>
 #include <QColorDialog>

@@ -1,7 +1,7 @@
 #include "QuickSearchBar.h"
 
 #include "Ribbon.h"
-#include "document/CellSearch.h"
+#include "core/document/CellSearch.h"
 
 #include <QAbstractItemView>
 #include <QHBoxLayout>

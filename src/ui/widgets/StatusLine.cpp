@@ -1,6 +1,6 @@
 #include "StatusLine.h"
 
-#include "data/Table.h"
+#include "core/data/Table.h"
 
 #include <QLabel>
 #include <QStatusBar>

@@ -5,7 +5,7 @@
 #include "Prompter.h"
 #include "StatusLine.h"
 #include "TableModel.h"
-#include "data/Table.h"
+#include "core/data/Table.h"
 
 #include <QAction>
 #include <QWidget>

@@ -1,9 +1,9 @@
 #include "TableModel.h"
 
-#include "data/Table.h"
+#include "core/data/Table.h"
 
 #include <QBrush>
-#include "common/Error.h"
+#include "core/common/Error.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,6 +1,6 @@
 #include "WindowItems.h"
 
-#include "widgets/Ribbon.h"
+#include "ui/widgets/Ribbon.h"
 
 #include <QAction>
 #include <QMenu>
