@@ -78,19 +78,14 @@ TVedazFr::TVedazFr(TDM &dm, SettingsStore &store, Folders &folders, Prompter &pr
     setObjectName(u"VedazFr"_s);
     setWindowTitle(Title);
 
-    auto *central = new QWidget(this);
-    auto *layout = new QVBoxLayout(central);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    m_ribbon = new Ribbon(u"Подготовка спецификации"_s, central);
-    layout->addWidget(m_ribbon);
+    const auto [central, layout, ribbon] = m_frame.body(u"Подготовка спецификации"_s);
+    m_ribbon = ribbon;
     DBGrid1 = m_frame.addGrid(new DataGrid(*dm.CDSVedaz, vedazColumns(), u"GridSpech"_s, central));
     DBGrid1->setObjectName(u"DBGrid1"_s);
     DBGrid1->setCompletion(&m_completion);
     layout->addWidget(DBGrid1, 1);
     m_quickSearch = new QuickSearchBar(DBGrid1, central);
     layout->addWidget(m_quickSearch);
-    setCentralWidget(central);
     buildRibbon();
     buildStatusBar();
     connectEditing();

@@ -41,12 +41,8 @@ TUn_BaseFrm::TUn_BaseFrm(TDM &dm, SettingsStore &store, const Folders &folders, 
     // joined first, so that a failed lookup still leaves a window to close
     m_prompter.run(this, [this] { m_dm.baseSession.join(m_folders); });
 
-    auto *central = new QWidget(this);
-    auto *layout = new QVBoxLayout(central);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    m_ribbon = new Ribbon(u"База спецификации"_s, central);
-    layout->addWidget(m_ribbon);
+    const auto [central, layout, ribbon] = m_frame.body(u"База спецификации"_s);
+    m_ribbon = ribbon;
     const auto names = [this] { return categoryNames(); };
     const QList<GridColumn> columns = {
         {u"Otm"_s, QString(), Qt::AlignCenter, 24, 0, false, GridColumn::Editor::Check},
@@ -67,7 +63,6 @@ TUn_BaseFrm::TUn_BaseFrm(TDM &dm, SettingsStore &store, const Folders &folders, 
     layout->addWidget(DBGrid2, 1);
     m_quickSearch = new QuickSearchBar(DBGrid2, central);
     layout->addWidget(m_quickSearch);
-    setCentralWidget(central);
     buildRibbon();
     buildStatusBar();
     ShapkaBase();

@@ -27,11 +27,8 @@ TUn_KategFrm::TUn_KategFrm(TDM &dm, const Folders &folders, SettingsStore &store
     setObjectName(u"Un_KategFrm"_s);
     setWindowTitle(u"Категории"_s);
     resize(600, 560);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    m_ribbon = new Ribbon(u"Категории"_s, this);
-    layout->addWidget(m_ribbon);
+    const auto [body, layout, ribbon] = m_frame.body(u"Категории"_s);
+    m_ribbon = ribbon;
     m_grid = m_frame.addGrid(new DataGrid(*CDKat, {{u"NameKat"_s, u"Категории"_s, Qt::AlignLeft, 300, 200, false}},
                                           u"GridKat"_s, this));
     m_grid->setObjectName(u"DBGridKat"_s);

@@ -54,12 +54,8 @@ TImpFrm::TImpFrm(TDM &dm, SettingsStore &store, Prompter &prompter, QWidget *par
     setWindowTitle(u"Импорт"_s);
     resize(1100, 560);
 
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    // a toolbar of one group
-    m_ribbon = new Ribbon(u"Импорт"_s, this, Ribbon::Kind::Toolbar);
-    layout->addWidget(m_ribbon);
+    const auto [body, layout, ribbon] = m_frame.body(u"Импорт"_s, Ribbon::Kind::Toolbar);
+    m_ribbon = ribbon;
     DBGrid1 = m_frame.addGrid(new DataGrid(*dm.CDSImp, impColumns(), u"GridImport"_s, this));
     DBGrid1->setObjectName(u"DBGrid1"_s);
     DBGrid1->setHeaderSorting(true);

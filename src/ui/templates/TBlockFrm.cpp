@@ -28,12 +28,8 @@ TBlockFrm::TBlockFrm(TDM &dm, SettingsStore &store, Prompter &prompter, QWidget 
     setWindowTitle(u"Блоки спецификации"_s);
     resize(1100, 520);
 
-    auto *central = new QWidget(this);
-    auto *layout = new QVBoxLayout(central);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    m_ribbon = new Ribbon(u"Блоки спецификации"_s, central);
-    layout->addWidget(m_ribbon);
+    const auto [central, layout, ribbon] = m_frame.body(u"Блоки спецификации"_s);
+    m_ribbon = ribbon;
     const QList<GridColumn> columns = {
         {u"Otm"_s, QString(), Qt::AlignCenter, 24, 0, false, GridColumn::Editor::Check},
         {u"Kategoria"_s, u"Категории"_s, Qt::AlignLeft, 120, 50, false, GridColumn::Editor::List,
@@ -55,7 +51,6 @@ TBlockFrm::TBlockFrm(TDM &dm, SettingsStore &store, Prompter &prompter, QWidget 
     layout->addWidget(m_grid, 1);
     m_quickSearch = new QuickSearchBar(m_grid, central);
     layout->addWidget(m_quickSearch);
-    setCentralWidget(central);
     statusBar()->setObjectName(u"StatusBarBlock"_s);
     m_frame.addStatus(statusBar(), *dm.CDBl);
     buildRibbon();

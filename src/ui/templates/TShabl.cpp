@@ -41,16 +41,12 @@ TShabl::TShabl(TDM &dm, SettingsStore &store, const Folders &folders, Prompter &
     for (const QString &message : m_dm.templates.load(m_folders))
         m_prompter.error(this, message);
 
-    auto *central = new QWidget(this);
-    auto *layout = new QVBoxLayout(central);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    const auto [central, layout, ribbon] = m_frame.body(u"Шаблоны "_s);
+    m_ribbon = ribbon;
     CheckBox1 = new QCheckBox(u"CheckBox1"_s, central);
     CheckBox1->setObjectName(u"CheckBox1"_s);
     CheckBox1->setChecked(true);
-    layout->addWidget(CheckBox1);
-    m_ribbon = new Ribbon(u"Шаблоны "_s, central);
-    layout->addWidget(m_ribbon);
+    layout->insertWidget(0, CheckBox1); // above the ribbon
 
     auto *grids = new QHBoxLayout;
     grids->setSpacing(2);
@@ -77,7 +73,6 @@ TShabl::TShabl(TDM &dm, SettingsStore &store, const Folders &folders, Prompter &
     layout->addLayout(grids, 1);
     m_quickSearch = new QuickSearchBar(DBGrid2, central);
     layout->addWidget(m_quickSearch);
-    setCentralWidget(central);
     statusBar()->setObjectName(u"StatusBarShab"_s);
     m_frame.addStatus(statusBar(), *dm.CDShab);
     buildRibbon();

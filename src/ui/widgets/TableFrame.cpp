@@ -8,6 +8,8 @@
 #include "core/data/Table.h"
 
 #include <QAction>
+#include <QMainWindow>
+#include <QVBoxLayout>
 #include <QWidget>
 
 TableFrame::TableFrame(QWidget *window, Prompter &prompter, SettingsStore &store)
@@ -24,6 +26,20 @@ TableFrame::~TableFrame()
                 g->saveWidths(m_store);
         }
     });
+}
+
+TableFrame::Body TableFrame::body(const QString &ribbonCaption, Ribbon::Kind kind)
+{
+    auto *main = qobject_cast<QMainWindow *>(m_window);
+    QWidget *widget = main ? new QWidget(m_window) : m_window;
+    auto *layout = new QVBoxLayout(widget);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto *ribbon = new Ribbon(ribbonCaption, widget, kind);
+    layout->addWidget(ribbon);
+    if (main)
+        main->setCentralWidget(widget);
+    return {widget, layout, ribbon};
 }
 
 DataGrid *TableFrame::addGrid(DataGrid *grid)

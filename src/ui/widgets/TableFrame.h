@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Ribbon.h"
 #include "WindowItems.h"
 
 #include <QList>
@@ -12,6 +13,7 @@ class FindDialog;
 class Prompter;
 class QAction;
 class QStatusBar;
+class QVBoxLayout;
 class QWidget;
 class SettingsStore;
 class StatusLine;
@@ -33,6 +35,15 @@ public:
     TableFrame &operator=(const TableFrame &) = delete;
 
     WindowItems &items() { return m_items; }
+    // The window's body: a column that starts with the ribbon; on a main
+    // window it is the central widget, else the window's own layout.
+    struct Body
+    {
+        QWidget *widget;
+        QVBoxLayout *layout;
+        Ribbon *ribbon;
+    };
+    Body body(const QString &ribbonCaption, Ribbon::Kind kind = Ribbon::Kind::Full);
     // A grid of the window: its widths are restored now and kept when the
     // window goes, a value its table refuses is shown in the error box, and
     // its table's text counts for every command.
