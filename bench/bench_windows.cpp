@@ -29,7 +29,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 
 using namespace Qt::StringLiterals;
@@ -100,13 +102,42 @@ void settle()
     }
 }
 
+// A field of /proc/self/status in kB, 0 where there is none.
+long statusKb(const char *field)
+{
+    QFile f(u"/proc/self/status"_s);
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : f.readAll().split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(qsizetype(std::strlen(field))).trimmed().split(' ').value(0).toLong();
+    }
+    return 0;
+}
+
+// What a window command kept and the most it held on top, in kB.
+struct Memory
+{
+    long kept = 0;
+    long peak = 0;
+};
+Memory lastMemory;
+
 double timed(const std::function<void()> &run)
 {
+    // the peak starts again from what is held now
+    QFile clear(u"/proc/self/clear_refs"_s);
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+    clear.close();
+    const long before = statusKb("VmRSS:");
     QElapsedTimer t;
     t.start();
     run();
     settle();
-    return double(t.nsecsElapsed()) / 1e6;
+    const double ms = double(t.nsecsElapsed()) / 1e6;
+    lastMemory = {statusKb("VmRSS:") - before, statusKb("VmHWM:") - before};
+    return ms;
 }
 
 struct Row
@@ -115,6 +146,7 @@ struct Row
     double goalMs;
     double coreMs;
     double windowMs;
+    Memory memory = lastMemory; // of the window's run, the second timed
 };
 
 } // namespace
@@ -259,12 +291,15 @@ int main(int argc, char **argv)
     }
 
     bool ok = true;
-    std::printf("%-40s %10s %10s %10s\n", "command", "core ms", "window ms", "goal ms");
+    std::printf("%-40s %10s %10s %10s %10s %10s\n", "command", "core ms", "window ms", "goal ms", "kept kB",
+                "peak kB");
     for (const Row &r : rows) {
-        const bool fits = r.windowMs <= 5 * r.coreMs + 50 && r.windowMs <= r.goalMs;
+        // a command may hold at most twice what it keeps on top of what it keeps
+        const bool fits = r.windowMs <= 5 * r.coreMs + 50 && r.windowMs <= r.goalMs
+                          && r.memory.peak <= std::max(3 * r.memory.kept, 4096L);
         ok = ok && fits;
-        std::printf("%s %-40s %10.1f %10.1f %10.0f\n", fits ? "ok  " : "MISS", r.command, r.coreMs, r.windowMs,
-                    r.goalMs);
+        std::printf("%s %-40s %10.1f %10.1f %10.0f %10ld %10ld\n", fits ? "ok  " : "MISS", r.command, r.coreMs,
+                    r.windowMs, r.goalMs, r.memory.kept, r.memory.peak);
     }
     return ok ? 0 : 1;
 }
