@@ -75,6 +75,7 @@ private Q_SLOTS:
     void transferCutsTheCode();
     void transferIntoAClosedSpecification();
     void linkNumbersNewLines();
+    void templateWithoutNumber();
     void deletedTemplateKeepsItsLines();
     void failedSaveKeepsLogAndNames();
     void failedListLeavesLinesLoadedAndItsFileKept();
@@ -194,6 +195,26 @@ void TstTemplates::linkNumbersNewLines()
     TemplateCommands::numberTypedLine(*l, *t, true);
     t->checkBrowseMode();
     QCOMPARE(column(*t, u"Name"), (QStringList{u"Y"_s, u"X"_s, QString()}));
+}
+
+// A template whose number is still empty shows, and numbers, the lines
+// that have none.
+void TstTemplates::templateWithoutNumber()
+{
+    auto l = list({u"1"_s, QString()});
+    auto t = shabLines({u"1:A"_s, u":B"_s});
+    l->last();
+    TemplateCommands::applyLink(*l, *t, true);
+    QCOMPARE(column(*t, u"Name"), QStringList{u"B"_s});
+    TemplateCommands::addLine(*l, *t, true);
+    t->edit();
+    t->setValue(u"Name", u"C"_s);
+    t->post();
+    TemplateCommands::applyLink(*l, *t, true);
+    QCOMPARE(column(*t, u"Name"), (QStringList{u"B"_s, u"C"_s}));
+    l->first();
+    TemplateCommands::applyLink(*l, *t, true);
+    QCOMPARE(column(*t, u"Name"), QStringList{u"A"_s});
 }
 
 void TstTemplates::deletedTemplateKeepsItsLines()

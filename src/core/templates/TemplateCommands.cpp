@@ -32,7 +32,10 @@ void applyLink(const Table &CDMainShab, Table &CDShab, bool link)
         CDShab.setSortField(u"Otm"_s);
     if (link) {
         QString n = currentNumber(CDMainShab);
-        const QString filter = u"Otm = '"_s + n.replace(u'\'', u"''"_s) + u'\'';
+        // an empty text is kept as no value: a template without a number
+        // shows the lines without one
+        const QString filter =
+            n.isEmpty() ? u"Otm IS NULL OR Otm = ''"_s : u"Otm = '"_s + n.replace(u'\'', u"''"_s) + u'\'';
         // the same lines again would only reset the views under their editors
         if (CDShab.isFiltered() && CDShab.filterText() == filter)
             return;
