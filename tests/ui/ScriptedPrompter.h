@@ -2,6 +2,8 @@
 
 #include "ui/widgets/Prompter.h"
 
+#include <QCursor>
+#include <QGuiApplication>
 #include <QList>
 #include <QPrinter>
 #include <QQueue>
@@ -17,6 +19,10 @@ public:
         QString caption;
         QString text;
         FileDialogRequest request;
+        // the program's cursor while it was shown: none, or the wait cursor
+        // of a running command
+        std::optional<Qt::CursorShape> cursor =
+            QGuiApplication::overrideCursor() ? std::optional(QGuiApplication::overrideCursor()->shape()) : std::nullopt;
     };
 
     QQueue<Answer> answers;

@@ -448,8 +448,11 @@ void TstBaseWindow::deleteMarkedAsksWithTheCount()
         m_prompter->answers.enqueue(Prompter::Answer(answer));
     b->action(u"actDelete"_s)->trigger();
     QCOMPARE(m_prompter->shown.size(), shown + (answer >= 0 ? 1 : 0));
-    if (answer >= 0)
+    if (answer >= 0) {
         QCOMPARE(m_prompter->shown.constLast().text, u"Удалить отмеченные записи: %1?"_s.arg(marked));
+        QCOMPARE(m_prompter->shown.constLast().cursor, std::optional(Qt::WaitCursor)); // busy from the click on
+    }
+    QVERIFY(!QGuiApplication::overrideCursor());
     QCOMPARE(base()->recordCount(), deletes ? lines - marked : lines);
     QTRY_COMPARE(b->statusText(4), u"Отмечено:"_s + QString::number(deletes ? 0 : marked));
 }

@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
@@ -48,8 +49,19 @@ bool Prompter::askBeforeLosing(QWidget *parent, const QString &caption, const QS
     return goOn;
 }
 
+OverrideCursor::OverrideCursor(Qt::CursorShape shape)
+{
+    QGuiApplication::setOverrideCursor(QCursor(shape));
+}
+
+OverrideCursor::~OverrideCursor()
+{
+    QGuiApplication::restoreOverrideCursor();
+}
+
 Prompter::Answer DialogPrompter::question(QWidget *parent, const QString &caption, const QString &text)
 {
+    const OverrideCursor plain(Qt::ArrowCursor);
     const auto b = QMessageBox::question(parent, caption, text,
                                          QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
     return b == QMessageBox::Yes ? Answer::Yes : b == QMessageBox::No ? Answer::No : Answer::Cancel;
@@ -57,17 +69,20 @@ Prompter::Answer DialogPrompter::question(QWidget *parent, const QString &captio
 
 Prompter::Answer DialogPrompter::warning(QWidget *parent, const QString &text)
 {
+    const OverrideCursor plain(Qt::ArrowCursor);
     const auto b = QMessageBox::warning(parent, m_title, text, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok);
     return b == QMessageBox::Ok ? Answer::Ok : Answer::Cancel;
 }
 
 void DialogPrompter::error(QWidget *parent, const QString &text)
 {
+    const OverrideCursor plain(Qt::ArrowCursor);
     QMessageBox::critical(parent, m_title, text);
 }
 
 void DialogPrompter::notice(QWidget *parent, const QString &text)
 {
+    const OverrideCursor plain(Qt::ArrowCursor);
     QMessageBox::information(parent, m_title, text);
 }
 
@@ -99,6 +114,7 @@ QString filterSuffix(const QString &filter)
 
 QString DialogPrompter::openFileName(QWidget *parent, const FileDialogRequest &request)
 {
+    const OverrideCursor plain(Qt::ArrowCursor);
     std::unique_ptr<QFileDialog> d(makeDialog(parent, request, QFileDialog::AcceptOpen));
     if (d->exec() != QDialog::Accepted || d->selectedFiles().isEmpty())
         return {};
@@ -107,6 +123,7 @@ QString DialogPrompter::openFileName(QWidget *parent, const FileDialogRequest &r
 
 QString DialogPrompter::saveFileName(QWidget *parent, const FileDialogRequest &request)
 {
+    const OverrideCursor plain(Qt::ArrowCursor);
     std::unique_ptr<QFileDialog> d(makeDialog(parent, request, QFileDialog::AcceptSave));
     if (d->exec() != QDialog::Accepted || d->selectedFiles().isEmpty())
         return {};
@@ -124,6 +141,7 @@ QString DialogPrompter::saveFileName(QWidget *parent, const FileDialogRequest &r
 
 std::optional<QColor> DialogPrompter::color(QWidget *parent, const QColor &initial)
 {
+    const OverrideCursor plain(Qt::ArrowCursor);
     const QColor c = QColorDialog::getColor(initial, parent);
     if (!c.isValid())
         return std::nullopt;
@@ -133,6 +151,7 @@ std::optional<QColor> DialogPrompter::color(QWidget *parent, const QColor &initi
 std::optional<QString> DialogPrompter::inputText(QWidget *parent, const QString &caption, const QString &prompt,
                                                  const QString &initial)
 {
+    const OverrideCursor plain(Qt::ArrowCursor);
     QInputDialog d(parent);
     d.setWindowTitle(caption);
     d.setLabelText(prompt);
@@ -149,6 +168,7 @@ std::optional<QString> DialogPrompter::inputText(QWidget *parent, const QString 
 
 bool DialogPrompter::printDialog(QWidget *parent, QPrinter &printer, int pageCount)
 {
+    const OverrideCursor plain(Qt::ArrowCursor);
     QPrintDialog d(&printer, parent);
     d.setOptions(QAbstractPrintDialog::PrintPageRange | QAbstractPrintDialog::PrintCurrentPage
                  | QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize);
@@ -158,6 +178,7 @@ bool DialogPrompter::printDialog(QWidget *parent, QPrinter &printer, int pageCou
 
 bool DialogPrompter::pageSetup(QWidget *parent, QPrinter &printer)
 {
+    const OverrideCursor plain(Qt::ArrowCursor);
     QPageSetupDialog d(&printer, parent);
     return d.exec() == QDialog::Accepted;
 }

@@ -3,11 +3,23 @@
 #include <QString>
 #include <QStringList>
 #include <QColor>
+#include <Qt>
 #include <functional>
 #include <optional>
 
 class QPrinter;
 class QWidget;
+
+// A cursor over the whole program while it lives: the wait cursor from the
+// moment a command starts, the ordinary one over a dialog the command shows.
+class OverrideCursor
+{
+public:
+    explicit OverrideCursor(Qt::CursorShape shape);
+    ~OverrideCursor();
+    OverrideCursor(const OverrideCursor &) = delete;
+    OverrideCursor &operator=(const OverrideCursor &) = delete;
+};
 
 struct FileDialogRequest
 {

@@ -90,6 +90,8 @@ bool TableFrame::commitPending()
 
 void TableFrame::run(const std::function<void()> &command, WindowItem::Typed typed)
 {
+    // the wait cursor at once, whatever the command's size
+    const OverrideCursor busy(Qt::WaitCursor);
     if (typed == WindowItem::Commit && !commitPending())
         return;
     m_prompter.run(m_window, command);
