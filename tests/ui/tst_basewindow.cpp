@@ -374,6 +374,9 @@ void TstBaseWindow::groupingAndSorting()
     Q_EMIT g->cellClicked(0, 2);
     QCOMPARE(field->text(), name);
     QCOMPARE(b->groupingColumn(), u"Name"_s);
+    Q_EMIT g->cellClicked(0, 0); // a tick in the mark column chooses nothing
+    QCOMPARE(field->text(), name);
+    QCOMPARE(b->groupingColumn(), u"Name"_s);
     QCOMPARE(base()->recordCount(), all);
     field->setText(name.left(3));
     const int shown = base()->recordCount();

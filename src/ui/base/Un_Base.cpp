@@ -154,6 +154,9 @@ void TUn_BaseFrm::saveAs()
 void TUn_BaseFrm::chooseGroupingColumn(int row, int column)
 {
     const TableModel *m = DBGrid2->tableModel();
+    // ticking a mark is no choice of a grouping column
+    if (m->columns().at(column).editor == GridColumn::Editor::Check)
+        return;
     const QSignalBlocker quiet(FiltEdit);
     FiltEdit->setText(m->index(row, column).data(Qt::EditRole).toString());
     filtr = m->table().fields().at(m->fieldOf(column)).name;
