@@ -143,6 +143,8 @@ private:
     TPrintPreview *printNow(const QString &command = u"actPrint"_s);
     void leave(TPrintPreview *p, Leave how);
     int questionsShown() const;
+    // The program started over one line, its sheets prepared and one cell corrected.
+    TPrintPreview *correctedPreview();
     void clickAt(TPrintPreview *p, int sheet, QPointF mm, bool doubleClick);
     int inputsShown() const;
 };
@@ -202,6 +204,16 @@ void TstPrintPreview::leave(TPrintPreview *p, Leave how)
         QCOMPARE(printNow(), p);
         break;
     }
+}
+
+TPrintPreview *TstPrintPreview::correctedPreview()
+{
+    start();
+    addLines({u"Кран"_s});
+    TPrintPreview *p = printNow();
+    m_prompter->inputs.enqueue(u"Кран Ду20"_s);
+    p->editCell(0, cellIndex(p->sheets().sheet(0), Area::Row, 0, 1));
+    return p;
 }
 
 int TstPrintPreview::questionsShown() const
@@ -749,11 +761,7 @@ void TstPrintPreview::unsavedCorrectionsAreAskedFor()
     QFETCH(Prompter::Answer, answer);
     QFETCH(SaveOutcome, save);
     QFETCH(bool, dropped);
-    start();
-    addLines({u"Кран"_s});
-    TPrintPreview *p = printNow();
-    m_prompter->inputs.enqueue(u"Кран Ду20"_s);
-    p->editCell(0, cellIndex(p->sheets().sheet(0), Area::Row, 0, 1));
+    TPrintPreview *p = correctedPreview();
     QVERIFY(p->hasUnsavedCorrections());
     const Print::PreparedSheets corrected = p->sheets();
     addLines({u"Клапан"_s}); // sheets prepared anew have two rows
@@ -871,11 +879,7 @@ void TstPrintPreview::confirmDiscardOnlyAsks()
     QFETCH(Prompter::Answer, answer);
     QFETCH(bool, agreed);
     QFETCH(bool, unsaved);
-    start();
-    addLines({u"Кран"_s});
-    TPrintPreview *p = printNow();
-    m_prompter->inputs.enqueue(u"Кран Ду20"_s);
-    p->editCell(0, cellIndex(p->sheets().sheet(0), Area::Row, 0, 1));
+    TPrintPreview *p = correctedPreview();
     const Print::PreparedSheets corrected = p->sheets();
     m_prompter->answers.enqueue(answer);
     m_prompter->fileNames.enqueue(m_dir->filePath(u"листы.rvsheets"_s));
@@ -898,11 +902,7 @@ void TstPrintPreview::programEndAsksThePreviewFirst_data()
 void TstPrintPreview::programEndAsksThePreviewFirst()
 {
     QFETCH(Prompter::Answer, documentAnswer);
-    start();
-    addLines({u"Кран"_s});
-    TPrintPreview *p = printNow();
-    m_prompter->inputs.enqueue(u"Кран Ду20"_s);
-    p->editCell(0, cellIndex(p->sheets().sheet(0), Area::Row, 0, 1));
+    TPrintPreview *p = correctedPreview();
     QVERIFY(p->hasUnsavedCorrections());
     m_prompter->answers.enqueue(Prompter::Answer::No);
     m_prompter->answers.enqueue(documentAnswer);
