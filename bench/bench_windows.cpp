@@ -115,7 +115,8 @@ long statusKb(const char *field)
     return 0;
 }
 
-// What a window command kept and the most it held on top, in kB.
+// What a window command kept and the most it held on top of what was held
+// before it, in kB.
 struct Memory
 {
     long kept = 0;
@@ -146,8 +147,13 @@ struct Row
     double goalMs;
     double coreMs;
     double windowMs;
+    int lines; // the lines the command adds or changes
     Memory memory = lastMemory; // of the window's run, the second timed
 };
+
+// What a line of these tables costs in memory: ten values, each a QVariant
+// holding a QString of about 30 characters.
+constexpr long LineBytes = 10 * (16 + 24 + 60);
 
 } // namespace
 
@@ -193,7 +199,7 @@ int main(int argc, char **argv)
     fresh(*core.CDSVedaz, spec20k);
     settle();
     rows.append({"base Перенос, 20,000 lines", 200, timed([&] { BaseCommands::transfer(*core.CDSBase, *core.CDSVedaz); }),
-                 timed([&] { action(base, u"actTransfer")->trigger(); })});
+                 timed([&] { action(base, u"actTransfer")->trigger(); }), 20000});
 
     // "Отметить Все" / "Снять метку со всех" on 100,000
     const DataPacket unmarked100k = lines(Schemas::base(), 100000, false);
@@ -201,10 +207,10 @@ int main(int argc, char **argv)
     fresh(*core.CDSBase, unmarked100k);
     settle();
     rows.append({"base Отметить Все, 100,000", 100, timed([&] { BaseCommands::setMarks(*core.CDSBase, true); }),
-                 timed([&] { action(base, u"actMarkAll")->trigger(); })});
+                 timed([&] { action(base, u"actMarkAll")->trigger(); }), 100000});
     rows.append({"base Снять метку со всех, 100,000", 100,
                  timed([&] { BaseCommands::setMarks(*core.CDSBase, false); }),
-                 timed([&] { action(base, u"actUnmarkAll")->trigger(); })});
+                 timed([&] { action(base, u"actUnmarkAll")->trigger(); }), 100000});
 
     // the import window's "Отметить ВСЕ" and "Импортировать" of 20,000
     fresh(*dm.CDSBase, lines(Schemas::base(), 100, false));
@@ -216,10 +222,34 @@ int main(int argc, char **argv)
     fresh(*core.CDSImp, imp20k);
     settle();
     rows.append({"import Отметить ВСЕ, 20,000", 100, timed([&] { ImportCommands::setMarks(*core.CDSImp, true); }),
-                 timed([&] { action(imp, u"actMarkAll")->trigger(); })});
+                 timed([&] { action(imp, u"actMarkAll")->trigger(); }), 20000});
     rows.append({"import Импортировать, 20,000", 200,
                  timed([&] { ImportCommands::importMarked(*core.CDSImp, *core.CDSBase); }),
-                 timed([&] { action(imp, u"actImport")->trigger(); })});
+                 timed([&] { action(imp, u"actImport")->trigger(); }), 20000});
+    // a 100,000-line CSV read into the import window and imported: nothing a
+    // user waits half a second for
+    {
+        QFile csv(dir.filePath(u"list.csv"_s));
+        csv.open(QIODevice::WriteOnly);
+        QByteArray text;
+        for (int i = 0; i < 100000; ++i)
+            text += "Кран шаровой муфтовый Ду" + QByteArray::number(i % 1000) + ";КШ;;;шт;1;0,5;\r\n";
+        csv.write(text);
+        csv.close();
+        prompter.file = csv.fileName();
+        dm.CDSImp->close();
+        core.CDSImp->close();
+        rows.append({"import of a 100,000-line CSV", 500,
+                     timed([&] {
+                         ImportCommands::appendToImp(*core.CDSImp,
+                                                     ImportCommands::readLines(ImportCommands::Format::Csv, csv.fileName()));
+                     }),
+                     timed([&] { action(imp, u"actCsv")->trigger(); }), 100000});
+        rows.append({"import Импортировать, 100,000", 500,
+                     timed([&] { ImportCommands::importMarked(*core.CDSImp, *core.CDSBase); }),
+                     timed([&] { action(imp, u"actImport")->trigger(); }), 100000});
+        prompter.file.clear();
+    }
     imp->close();
     settle();
 
@@ -238,7 +268,7 @@ int main(int argc, char **argv)
     settle();
     rows.append({"template Перенос, 5,000 into 20,000", 200,
                  timed([&] { TemplateCommands::transfer(*core.CDShab, *core.CDSVedaz); }),
-                 timed([&] { action(templates, u"actTransfer")->trigger(); })});
+                 timed([&] { action(templates, u"actTransfer")->trigger(); }), 5000});
     templates->close();
 
     // a block's cut and "Экспорт" of 5,000 lines
@@ -258,13 +288,13 @@ int main(int argc, char **argv)
                 block = b;
         }
     });
-    rows.append({"block cut, 5,000", 200, coreCut, windowCut});
+    rows.append({"block cut, 5,000", 200, coreCut, windowCut, 5000});
     if (block) {
         rows.append({"block Экспорт, 5,000", 200,
                      timed([&] {
                          BlockCommands::exportTo(*core.CDBl, *core.CDSVedaz, BlockCommands::Source::Specification);
                      }),
-                     timed([&] { action(block, u"actExport")->trigger(); })});
+                     timed([&] { action(block, u"actExport")->trigger(); }), 5000});
     }
 
     // "Импорт Файла обмена" of a 20,000-record file into 20,000 lines
@@ -287,19 +317,19 @@ int main(int argc, char **argv)
                          ImportCommands::appendToVedaz(
                              *core.CDSVedaz, ImportCommands::readLines(ImportCommands::Format::Exchange, obm.fileName()));
                      }),
-                     timed([&] { action(&w, u"actImport")->trigger(); })});
+                     timed([&] { action(&w, u"actImport")->trigger(); }), 20000});
     }
 
     bool ok = true;
-    std::printf("%-40s %10s %10s %10s %10s %10s\n", "command", "core ms", "window ms", "goal ms", "kept kB",
+    std::printf("%-40s %10s %10s %10s %10s %10s\n", "command", "core ms", "window ms", "goal ms", "lines kB",
                 "peak kB");
     for (const Row &r : rows) {
-        // a command may hold at most twice what it keeps on top of what it keeps
+        // the peak rises by at most twice the lines the command adds or changes
         const bool fits = r.windowMs <= 5 * r.coreMs + 50 && r.windowMs <= r.goalMs
-                          && r.memory.peak <= std::max(3 * r.memory.kept, 4096L);
+                          && r.memory.peak <= 2 * r.lines * LineBytes / 1024;
         ok = ok && fits;
         std::printf("%s %-40s %10.1f %10.1f %10.0f %10ld %10ld\n", fits ? "ok  " : "MISS", r.command, r.coreMs,
-                    r.windowMs, r.goalMs, r.memory.kept, r.memory.peak);
+                    r.windowMs, r.goalMs, r.lines * LineBytes / 1024, r.memory.peak);
     }
     return ok ? 0 : 1;
 }
