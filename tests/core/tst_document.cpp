@@ -7,8 +7,14 @@
 #include "core/document/CompletionList.h"
 #include "core/document/Grouping.h"
 #include "core/document/LineCommands.h"
+#include "core/document/FileOwner.h"
 #include "core/document/VedazDocument.h"
 
+#include <QDir>
+#include <QFile>
+#include <QLockFile>
+#include <QProcess>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -50,6 +56,8 @@ class TstDocument : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void fileOwner_data();
+    void fileOwner();
     void lineCommands_data();
     void lineCommands();
     void movesOnEmptyTable();
@@ -294,6 +302,62 @@ void TstDocument::completion()
     QCOMPARE(l.complete(u"КРАН"_s), u"Кран шаровой"_s);
     QCOMPARE(l.complete(u"Кран шаровой"_s), QString()); // nothing more to add
     QCOMPARE(l.complete(u"Задвижка"_s), QString());
+}
+
+void TstDocument::fileOwner_data()
+{
+    QTest::addColumn<QString>("lock"); // none, held (by another copy), gone (its program was killed)
+    QTest::newRow("nobody") << u"none"_s;
+    QTest::newRow("another running copy") << u"held"_s;
+    QTest::newRow("a copy that is gone") << u"gone"_s;
+}
+
+// A file is held by one running copy at a time; a lock whose program is gone
+// is taken over without a word.
+void TstDocument::fileOwner()
+{
+    QFETCH(QString, lock);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"spec.sxml"_s);
+    FileOwner other;
+    if (lock == u"held") {
+        QVERIFY(other.hold(path, false));
+    } else if (lock == u"gone") {
+        // a real lock whose pid is that of a program that has ended
+        QProcess ended;
+        ended.start(u"/bin/true"_s, {});
+        QVERIFY(ended.waitForStarted());
+        const qint64 deadPid = ended.processId();
+        QVERIFY(ended.waitForFinished());
+        QVERIFY(deadPid > 0);
+        QLockFile real(FileOwner::lockPath(path));
+        QVERIFY(real.tryLock(0));
+        QFile f(FileOwner::lockPath(path));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QByteArray content = f.readAll();
+        f.close();
+        real.unlock();
+        content = QByteArray::number(deadPid) + content.mid(content.indexOf('\n'));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(content);
+        f.close();
+    }
+    FileOwner mine;
+    const auto holder = mine.holderOf(path);
+    QCOMPARE(holder.has_value(), lock == u"held");
+    if (holder) {
+        QCOMPARE(holder->host, QSysInfo::machineHostName());
+        QVERIFY(!holder->user.isEmpty());
+        QVERIFY(holder->since.isValid());
+    }
+    QCOMPARE(mine.hold(path, false), lock != u"held");
+    if (lock == u"held") {
+        QVERIFY(mine.hold(path, true)); // opened anyway
+        QVERIFY(!mine.holderOf(path));
+        QVERIFY(FileOwner().holderOf(path)); // a third copy sees this one now
+    }
+    mine.release();
+    QCOMPARE(QFile::exists(FileOwner::lockPath(path)), false);
 }
 
 QTEST_GUILESS_MAIN(TstDocument)

@@ -1,4 +1,5 @@
 #include "AppFixture.h"
+#include "core/document/FileOwner.h"
 #include "Typing.h"
 #include "ui/app/Startup.h"
 #include "ui/app/unVedaz.h"
@@ -27,6 +28,7 @@
 #include <QToolTip>
 #include <QScreen>
 #include <QStatusBar>
+#include <QSysInfo>
 #include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -60,6 +62,8 @@ private Q_SLOTS:
     void quickSaveWritesTheCopy();
     void failedOpenKeepsTheDocument_data();
     void failedOpenKeepsTheDocument();
+    void openingAFileAnotherCopyHolds_data();
+    void openingAFileAnotherCopyHolds();
     void ctrlHomeEndPastAnOpenEditor_data();
     void ctrlHomeEndPastAnOpenEditor();
     void addedLinesText_data();
@@ -977,6 +981,54 @@ void TstMainWindow::sortedLinesStayPutAfterAnEdit()
     QCOMPARE(doc->currentRow(), 1);
     QCOMPARE(g->currentIndex().row(), 1);
     QCOMPARE(doc->text(u"Cod"), u"код"_s);
+}
+
+void TstMainWindow::openingAFileAnotherCopyHolds_data()
+{
+    QTest::addColumn<Prompter::Answer>("answer");
+    QTest::newRow("Да: read only") << Prompter::Answer::Yes;
+    QTest::newRow("Нет: open anyway") << Prompter::Answer::No;
+    QTest::newRow("Отмена: not opened") << Prompter::Answer::Cancel;
+}
+
+// Another running copy has the file open: the user is told who and since
+// when, and chooses.
+void TstMainWindow::openingAFileAnotherCopyHolds()
+{
+    QFETCH(Prompter::Answer, answer);
+    start();
+    const QString path = m_dir->filePath(u"shared.sxml"_s);
+    addLines({u"a"_s});
+    m_prompter->fileNames.enqueue(path);
+    w->saveAs();
+    w->newDocument();
+    FileOwner otherCopy;
+    QVERIFY(otherCopy.hold(path, false));
+    // the other copy is another program: this one let the file go when it left it
+    QVERIFY(w->document().heldElsewhere(path).has_value());
+
+    m_prompter->fileNames.enqueue(path);
+    m_prompter->answers.enqueue(answer);
+    w->openDocument();
+    const auto &asked = m_prompter->shown.constLast();
+    QCOMPARE(asked.kind, u"question"_s);
+    QVERIFY(asked.text.contains(QDir::toNativeSeparators(path)));
+    QVERIFY(asked.text.contains(QSysInfo::machineHostName()));
+    switch (answer) {
+    case Prompter::Answer::Yes:
+        QCOMPARE(doc->recordCount(), 1);
+        QVERIFY(doc->fileName().isEmpty()); // nothing is written over the other copy's file
+        QVERIFY(w->windowTitle().startsWith(u"shared.sxml (только чтение)"_s));
+        break;
+    case Prompter::Answer::No:
+        QCOMPARE(doc->fileName(), path);
+        QVERIFY(!w->document().heldElsewhere(path));
+        break;
+    default:
+        QCOMPARE(doc->recordCount(), 0);
+        QCOMPARE(doc->fileName(), VedazDocument::NewName);
+        break;
+    }
 }
 
 void TstMainWindow::ctrlHomeEndPastAnOpenEditor_data()

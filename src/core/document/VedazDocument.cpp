@@ -67,11 +67,13 @@ void VedazDocument::leave()
 void VedazDocument::newDocument()
 {
     leave();
+    m_owner.release();
+    m_readOnly.clear();
     m_table.setFileName(NewName);
     m_table.createDataSet();
 }
 
-void VedazDocument::open(const QString &path, const QString &startFolder)
+void VedazDocument::open(const QString &path, const QString &startFolder, Access access)
 {
     // The file is read and fitted to the document's fields before the
     // current document is left: a file that is no specification leaves it
@@ -90,7 +92,14 @@ void VedazDocument::open(const QString &path, const QString &startFolder)
     m_table.setFileName(QString());
     m_table.loadPacket(read.packet(true));
     m_table.open();
-    m_table.setFileName(path);
+    m_owner.release();
+    m_readOnly.clear();
+    if (access == Access::ReadOnly)
+        m_readOnly = path;
+    else if (m_owner.hold(path, access == Access::Anyway))
+        m_table.setFileName(path);
+    else
+        m_readOnly = path; // taken by another copy meanwhile
     path_vedaz = startFolder;
     FilName = path;
 }
@@ -100,6 +109,9 @@ void VedazDocument::saveTo(const QString &path)
     m_table.checkBrowseMode();
     m_table.setFileName(path);
     m_table.saveMerged(path);
+    m_readOnly.clear();
+    // the written file is ours unless another copy has it open
+    m_owner.hold(path, false);
 }
 
 void VedazDocument::saveAs(const QString &path)

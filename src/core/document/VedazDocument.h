@@ -1,6 +1,9 @@
 #pragma once
 
+#include "FileOwner.h"
+
 #include <QString>
+#include <optional>
 
 class Folders;
 class SettingsStore;
@@ -46,9 +49,17 @@ public:
     QString closeQuestionText() const;
 
     void newDocument();
+    // How a file another running copy holds is opened: as ours, taken from
+    // the other copy, or read only (bound to no file, so nothing is written
+    // over it; a save asks for a name).
+    enum class Access { Own, Anyway, ReadOnly };
+    // Another running copy that holds `path`, if one does.
+    std::optional<FileOwner::Holder> heldElsewhere(const QString &path) const { return m_owner.holderOf(path); }
     // Leaves the current document and opens `path`; `startFolder` (where the
     // open dialog started) becomes the drawings' folder.
-    void open(const QString &path, const QString &startFolder);
+    void open(const QString &path, const QString &startFolder, Access access = Access::Own);
+    // The file a read-only document was opened from; empty otherwise.
+    QString readOnlyFile() const { return m_readOnly; }
     void saveAs(const QString &path);
     QString quickSavePath() const;
     void quickSave();
@@ -62,4 +73,6 @@ private:
     Table &m_table;
     SettingsStore &m_store;
     const Folders &m_folders;
+    FileOwner m_owner; // the lock of the bound file
+    QString m_readOnly;
 };

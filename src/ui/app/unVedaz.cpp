@@ -27,6 +27,7 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QLocale>
 #include <QLinearGradient>
 #include <QMenu>
 #include <QScreen>
@@ -121,7 +122,9 @@ void TVedazFr::refreshStatus()
 void TVedazFr::updateTitle()
 {
     const Table &t = *m_dm.CDSVedaz;
-    const QString name = QFileInfo(t.fileName()).fileName();
+    const QString readOnly = m_doc.readOnlyFile();
+    const QString name = readOnly.isEmpty() ? QFileInfo(t.fileName()).fileName()
+                                            : QFileInfo(readOnly).fileName() + u" (только чтение)"_s;
     const bool dirty =
         t.isActive() && (t.changeCount() > 0 || (t.state() != Table::State::Browse && t.isModified()));
     setWindowTitle((dirty ? u"*"_s : QString()) + (name.isEmpty() ? QString() : name + u" — "_s) + Title);
@@ -236,9 +239,34 @@ void TVedazFr::openDocument()
             m_prompter.openFileName(this, specDialog(u"Открыть Файл спецификации..."_s, m_doc.FilName, folder));
         if (path.isEmpty())
             return;
-        m_doc.open(path, folder);
+        openOwned(path, folder);
     });
     refreshStatus();
+}
+
+// A file another running copy holds is opened as the user says: read only,
+// taken over, or not at all.
+void TVedazFr::openOwned(const QString &path, const QString &folder)
+{
+    auto access = VedazDocument::Access::Own;
+    if (const auto holder = m_doc.heldElsewhere(path)) {
+        const QString text =
+            u"Файл \"%1\" уже открыт в другой копии программы (пользователь %2, компьютер %3, с %4).\n\n"
+            u"«Да» — открыть только для чтения, «Нет» — открыть всё равно, «Отмена» — не открывать."_s
+                .arg(QDir::toNativeSeparators(path), holder->user, holder->host,
+                     QLocale().toString(holder->since, QLocale::ShortFormat));
+        switch (m_prompter.question(this, u"Файл уже открыт"_s, text)) {
+        case Prompter::Answer::Yes:
+            access = VedazDocument::Access::ReadOnly;
+            break;
+        case Prompter::Answer::No:
+            access = VedazDocument::Access::Anyway;
+            break;
+        default:
+            return;
+        }
+    }
+    m_doc.open(path, folder, access);
 }
 
 void TVedazFr::openFile(const QString &path)
@@ -247,7 +275,7 @@ void TVedazFr::openFile(const QString &path)
         return;
     m_prompter.run(this, [this, &path] {
         const QFileInfo file(path);
-        m_doc.open(file.absoluteFilePath(), file.absolutePath() + QDir::separator());
+        openOwned(file.absoluteFilePath(), file.absolutePath() + QDir::separator());
     });
     refreshStatus();
 }

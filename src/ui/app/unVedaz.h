@@ -117,6 +117,7 @@ private:
     bool closeQuestionSave();
     // Before New and Open: an unbound document would lose its lines silently.
     bool keepUnboundLines();
+    void openOwned(const QString &path, const QString &folder);
     QVariant rowBrush(int row) const;
 
     TDM &m_dm;
