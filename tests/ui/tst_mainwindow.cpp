@@ -62,6 +62,8 @@ private Q_SLOTS:
     void quickSaveWritesTheCopy();
     void failedOpenKeepsTheDocument_data();
     void failedOpenKeepsTheDocument();
+    void fileWrittenByAnotherProgram_data();
+    void fileWrittenByAnotherProgram();
     void openingAFileAnotherCopyHolds_data();
     void openingAFileAnotherCopyHolds();
     void ctrlHomeEndPastAnOpenEditor_data();
@@ -981,6 +983,61 @@ void TstMainWindow::sortedLinesStayPutAfterAnEdit()
     QCOMPARE(doc->currentRow(), 1);
     QCOMPARE(g->currentIndex().row(), 1);
     QCOMPARE(doc->text(u"Cod"), u"код"_s);
+}
+
+void TstMainWindow::fileWrittenByAnotherProgram_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<Prompter::Answer>("answer");
+    QTest::addColumn<QStringList>("onDisk"); // the file's lines afterwards
+    const QStringList mine{u"a"_s, u"b"_s};
+    const QStringList theirs{u"их строка"_s};
+    QTest::newRow("New, Да: written over") << u"actNew"_s << Prompter::Answer::Yes << mine;
+    QTest::newRow("New, Нет: theirs kept, mine dropped") << u"actNew"_s << Prompter::Answer::No << theirs;
+    QTest::newRow("New, Отмена: nothing happens") << u"actNew"_s << Prompter::Answer::Cancel << theirs;
+    QTest::newRow("Save as over it, OK") << u"actSaveAs"_s << Prompter::Answer::Ok << mine;
+    QTest::newRow("Save as over it, Cancel") << u"actSaveAs"_s << Prompter::Answer::Cancel << theirs;
+}
+
+// Another program wrote the document's file after it was read here: nothing
+// writes over it without asking.
+void TstMainWindow::fileWrittenByAnotherProgram()
+{
+    QFETCH(QString, command);
+    QFETCH(Prompter::Answer, answer);
+    QFETCH(QStringList, onDisk);
+    start();
+    const QString path = m_dir->filePath(u"spec.sxml"_s);
+    addLines({u"a"_s});
+    m_prompter->fileNames.enqueue(path);
+    w->saveAs();
+    addLines({u"b"_s});
+    {
+        Table theirs(u"theirs"_s);
+        theirs.setFields(Schemas::vedaz());
+        theirs.createDataSet();
+        theirs.append();
+        theirs.setValue(u"Name", u"их строка"_s);
+        theirs.post();
+        theirs.saveMerged(path);
+    }
+    const qsizetype shown = m_prompter->shown.size();
+    m_prompter->answers.enqueue(answer);
+    if (command == u"actSaveAs")
+        m_prompter->fileNames.enqueue(path);
+    w->action(command)->trigger();
+    QCOMPARE(m_prompter->shown.size(), shown + (command == u"actSaveAs" ? 2 : 1));
+    QVERIFY(m_prompter->shown.constLast().text.contains(u"изменён другой программой"_s));
+    Table t(u"check"_s);
+    t.setFields(Schemas::vedaz());
+    t.setFileName(path);
+    t.open();
+    QStringList names;
+    for (int r = 0; r < t.recordCount(); ++r)
+        names << t.valueAt(r, t.field(u"Name")).toString();
+    QCOMPARE(names, onDisk);
+    if (answer == Prompter::Answer::Cancel)
+        QCOMPARE(doc->recordCount(), 2); // the document as it was
 }
 
 void TstMainWindow::openingAFileAnotherCopyHolds_data()

@@ -8,6 +8,7 @@
 #include "core/shell/SettingsStore.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 using namespace Qt::StringLiterals;
 
@@ -100,6 +101,7 @@ void VedazDocument::open(const QString &path, const QString &startFolder, Access
         m_table.setFileName(path);
     else
         m_readOnly = path; // taken by another copy meanwhile
+    stamp(path);
     path_vedaz = startFolder;
     FilName = path;
 }
@@ -110,8 +112,26 @@ void VedazDocument::saveTo(const QString &path)
     m_table.setFileName(path);
     m_table.saveMerged(path);
     m_readOnly.clear();
+    stamp(path);
     // the written file is ours unless another copy has it open
     m_owner.hold(path, false);
+}
+
+void VedazDocument::stamp(const QString &path)
+{
+    const QFileInfo file(path);
+    m_stampPath = file.absoluteFilePath();
+    m_stampSize = file.size();
+    m_stampTime = file.lastModified();
+}
+
+bool VedazDocument::changedOnDisk(const QString &path) const
+{
+    QFileInfo file(path);
+    if (file.absoluteFilePath() != m_stampPath || QFileInfo(m_table.fileName()).absoluteFilePath() != m_stampPath)
+        return false;
+    file.refresh();
+    return file.exists() && (file.size() != m_stampSize || file.lastModified() != m_stampTime);
 }
 
 void VedazDocument::saveAs(const QString &path)

@@ -2,6 +2,7 @@
 
 #include "FileOwner.h"
 
+#include <QDateTime>
 #include <QString>
 #include <optional>
 
@@ -60,6 +61,9 @@ public:
     void open(const QString &path, const QString &startFolder, Access access = Access::Own);
     // The file a read-only document was opened from; empty otherwise.
     QString readOnlyFile() const { return m_readOnly; }
+    // `path` is the bound file and another program wrote it after it was
+    // read or saved here: writing over it would lose what that program wrote.
+    bool changedOnDisk(const QString &path) const;
     void saveAs(const QString &path);
     QString quickSavePath() const;
     void quickSave();
@@ -74,5 +78,9 @@ private:
     SettingsStore &m_store;
     const Folders &m_folders;
     FileOwner m_owner; // the lock of the bound file
+    void stamp(const QString &path); // what the file on disk was when read or written here
+    QString m_stampPath;
+    qint64 m_stampSize = -1;
+    QDateTime m_stampTime;
     QString m_readOnly;
 };

@@ -194,13 +194,43 @@ void TVedazFr::showEvent(QShowEvent *event)
     move(left, top);
 }
 
+// Another program wrote the document's file after it was read or saved
+// here: the write-back of New and Open would replace what it wrote.
+bool TVedazFr::keepOtherWrites()
+{
+    const QString path = m_dm.CDSVedaz->fileName();
+    if (!m_doc.hasUnsavedChanges() || !m_doc.changedOnDisk(path))
+        return true;
+    const QString text =
+        u"Файл \"%1\" изменён другой программой после того, как был открыт здесь.\n\n"
+        u"«Да» — записать в него ваши изменения, «Нет» — оставить файл как есть (ваши изменения не сохранятся), "
+        u"«Отмена» — вернуться к спецификации."_s.arg(QDir::toNativeSeparators(path));
+    switch (m_prompter.question(this, u"Файл изменён"_s, text)) {
+    case Prompter::Answer::Yes:
+        return true;
+    case Prompter::Answer::No:
+        return m_prompter.run(this, [this] { m_doc.discardChanges(); });
+    default:
+        return false;
+    }
+}
+
+// A save over the document's own file that another program wrote meanwhile.
+bool TVedazFr::mayOverwrite(const QString &path)
+{
+    return !m_doc.changedOnDisk(path)
+           || m_prompter.warning(this, u"Файл \"%1\" изменён другой программой после того, как был открыт здесь. "
+                                      u"Заменить его?"_s.arg(QDir::toNativeSeparators(path)))
+                  == Prompter::Answer::Ok;
+}
+
 bool TVedazFr::closeQuestionSave()
 {
     m_doc.ReadPath_speh();
     const QString path = m_prompter.saveFileName(
         this, specDialog(u"Сохранить Файл спецификации..."_s, m_doc.FilName,
                          m_store.readString(Registry::ProgramKey, Registry::Path_BaseUser).value_or(m_saveDialogDir)));
-    if (path.isEmpty())
+    if (path.isEmpty() || !mayOverwrite(path))
         return false;
     m_doc.closeQuestionSave(path);
     return true;
@@ -222,7 +252,7 @@ void TVedazFr::showCategories()
 
 void TVedazFr::newDocument()
 {
-    if (!commitPending() || !keepUnboundLines())
+    if (!commitPending() || !keepUnboundLines() || !keepOtherWrites())
         return;
     m_prompter.run(this, [this] { m_doc.newDocument(); });
     refreshStatus();
@@ -230,7 +260,7 @@ void TVedazFr::newDocument()
 
 void TVedazFr::openDocument()
 {
-    if (!commitPending() || !keepUnboundLines())
+    if (!commitPending() || !keepUnboundLines() || !keepOtherWrites())
         return;
     m_prompter.run(this, [this] {
         const QString folder = m_folders.objectsFolder();
@@ -271,7 +301,7 @@ void TVedazFr::openOwned(const QString &path, const QString &folder)
 
 void TVedazFr::openFile(const QString &path)
 {
-    if (!commitPending() || !keepUnboundLines())
+    if (!commitPending() || !keepUnboundLines() || !keepOtherWrites())
         return;
     m_prompter.run(this, [this, &path] {
         const QFileInfo file(path);
@@ -289,7 +319,7 @@ void TVedazFr::saveAs()
         m_saveDialogDir = folder;
         const QString path =
             m_prompter.saveFileName(this, specDialog(u"Сохранить Файл спецификации..."_s, m_doc.FilName, folder));
-        if (path.isEmpty())
+        if (path.isEmpty() || !mayOverwrite(path))
             return;
         m_doc.saveAs(path);
         refreshStatus();

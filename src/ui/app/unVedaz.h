@@ -118,6 +118,8 @@ private:
     // Before New and Open: an unbound document would lose its lines silently.
     bool keepUnboundLines();
     void openOwned(const QString &path, const QString &folder);
+    bool keepOtherWrites();
+    bool mayOverwrite(const QString &path);
     QVariant rowBrush(int row) const;
 
     TDM &m_dm;
