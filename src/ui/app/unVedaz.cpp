@@ -92,13 +92,11 @@ TVedazFr::TVedazFr(TDM &dm, SettingsStore &store, Folders &folders, Prompter &pr
     connectEditing();
 
     DBGrid1->tableModel()->setRowBrush([this](int row) { return rowBrush(row); });
-    // the status line and the title follow the table whatever changed it
-    connect(dm.CDSVedaz, &Table::currentChanged, this, &TVedazFr::refreshStatus);
-    connect(dm.CDSVedaz, &Table::reset, this, &TVedazFr::refreshStatus);
-    connect(dm.CDSVedaz, &Table::rowInserted, this, &TVedazFr::refreshStatus);
-    connect(dm.CDSVedaz, &Table::rowRemoved, this, &TVedazFr::refreshStatus);
-    connect(dm.CDSVedaz, &Table::rowChanged, this, &TVedazFr::refreshStatus);
-    connect(dm.CDSVedaz, &Table::stateChanged, this, &TVedazFr::refreshStatus);
+    // the title follows the table whatever changed it; the frame keeps the status line
+    for (auto signal : {&Table::currentChanged, &Table::reset, &Table::stateChanged})
+        connect(dm.CDSVedaz, signal, this, &TVedazFr::updateTitle);
+    for (auto signal : {&Table::rowInserted, &Table::rowRemoved, &Table::rowChanged})
+        connect(dm.CDSVedaz, signal, this, &TVedazFr::updateTitle);
 
     runCreationSteps();
 }

@@ -69,10 +69,6 @@ TUn_BaseFrm::TUn_BaseFrm(TDM &dm, SettingsStore &store, const Folders &folders, 
 
     connect(DBGrid2, &DataGrid::cellClicked, this, &TUn_BaseFrm::chooseGroupingColumn);
     connect(FiltEdit, &QLineEdit::textChanged, this, &TUn_BaseFrm::applyGrouping);
-    const auto refresh = [this] { m_frame.refreshStatus(); };
-    for (auto signal : {&Table::currentChanged, &Table::reset, &Table::stateChanged})
-        connect(dm.CDSBase, signal, this, refresh);
-    connect(dm.CDSBase, &Table::rowChanged, this, refresh);
     m_frame.refreshStatus();
 }
 

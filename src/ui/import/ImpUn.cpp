@@ -68,11 +68,6 @@ TImpFrm::TImpFrm(TDM &dm, SettingsStore &store, Prompter &prompter, QWidget *par
     buildToolbar();
     buildStatusBar(bar);
 
-    const auto refresh = [this] { m_frame.refreshStatus(); };
-    connect(DBGrid1, &DataGrid::cellClicked, this, refresh);
-    for (auto signal : {&Table::currentChanged, &Table::reset, &Table::stateChanged})
-        connect(dm.CDSImp, signal, this, refresh);
-    connect(dm.CDSImp, &Table::rowChanged, this, refresh);
 }
 
 TImpFrm::~TImpFrm() = default;

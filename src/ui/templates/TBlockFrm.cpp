@@ -55,10 +55,6 @@ TBlockFrm::TBlockFrm(TDM &dm, SettingsStore &store, Prompter &prompter, QWidget 
     m_frame.addStatus(statusBar(), *dm.CDBl);
     buildRibbon();
 
-    const auto refresh = [this] { m_frame.refreshStatus(); };
-    connect(m_grid, &DataGrid::cellClicked, this, refresh);
-    for (auto signal : {&Table::currentChanged, &Table::reset, &Table::stateChanged})
-        connect(dm.CDBl, signal, this, refresh);
     // a base window does not close over lines still in the block; the
     // program's end asks every window itself
     if (owner && owner != main)

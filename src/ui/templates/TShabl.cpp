@@ -79,10 +79,6 @@ TShabl::TShabl(TDM &dm, SettingsStore &store, const Folders &folders, Prompter &
 
     for (DataGrid *g : {DBGrid1, DBGrid2})
         g->viewport()->installEventFilter(this);
-    const auto refresh = [this] { m_frame.refreshStatus(); };
-    connect(DBGrid2, &DataGrid::cellClicked, this, refresh);
-    for (auto signal : {&Table::currentChanged, &Table::reset})
-        connect(dm.CDShab, signal, this, refresh);
     connect(CheckBox1, &QCheckBox::toggled, this, &TShabl::applyLink);
     // the lines follow the current template's number whenever it changes,
     // also while it is typed; a closed window's box no longer counts

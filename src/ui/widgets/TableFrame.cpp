@@ -55,6 +55,12 @@ StatusLine *TableFrame::addStatus(QStatusBar *bar, const Table &table)
 {
     m_status = new StatusLine(bar);
     m_statusTable = &table;
+    // the counts follow the table whatever changed it
+    const auto refresh = [this] { refreshStatus(); };
+    for (auto signal : {&Table::currentChanged, &Table::reset, &Table::stateChanged})
+        QObject::connect(&table, signal, m_window, refresh);
+    for (auto signal : {&Table::rowInserted, &Table::rowRemoved, &Table::rowChanged})
+        QObject::connect(&table, signal, m_window, refresh);
     return m_status;
 }
 

@@ -48,9 +48,8 @@ public:
     // window goes, a value its table refuses is shown in the error box, and
     // its table's text counts for every command.
     DataGrid *addGrid(DataGrid *grid);
-    // The status line in `bar`, showing `table`'s counts.
+    // The status line in `bar`, following `table`'s counts.
     StatusLine *addStatus(QStatusBar *bar, const Table &table);
-    StatusLine *status() const { return m_status; }
     void refreshStatus();
     QString statusText(int panel) const;
     QAction *action(const QString &objectName) const;
