@@ -113,7 +113,8 @@ void TstBaseWindow::layout()
     for (QAction *a : b->ribbon()->applicationMenu()->actions())
         if (!a->isSeparator())
             menu << a->text();
-    QCOMPARE(menu, (QStringList{u"&Импорт"_s, u"&Сохранить"_s, u"Сохранить как"_s, u"Выход"_s}));
+    QCOMPARE(menu, (QStringList{u"&Импорт"_s, u"&Сохранить"_s, u"Сохранить как"_s, u"Отменить"_s, u"Вернуть"_s,
+                                u"Выход"_s}));
     auto *sortMenu = b->findChild<QMenu *>(u"SortMenu"_s);
     QStringList sorts;
     for (QAction *a : sortMenu->actions())

@@ -164,7 +164,7 @@ void TstMainWindow::ribbonLayout()
     for (QAction *a : r->applicationMenu()->actions())
         menu << (a->isSeparator() ? u"|"_s : a->text());
     QCOMPARE(menu, (QStringList{u"&Новый"_s, u"&Открыть"_s, u"&Сохранить"_s, u"&Сохранить как"_s, u"|"_s,
-                                u"Импорт файла обмена"_s, u"База спецификации"_s, u"Экспорт"_s, u"|"_s, u"Выход"_s,
+                                u"Отменить"_s, u"Вернуть"_s, u"|"_s, u"Импорт файла обмена"_s, u"База спецификации"_s, u"Экспорт"_s, u"|"_s, u"Выход"_s,
                                 u"|"_s}));
     QAction *a3 = w->action(u"a3Act"_s);
     QCOMPARE(a3->text(), u"А3 "_s);
@@ -591,16 +591,56 @@ void TstMainWindow::quickSearch()
 void TstMainWindow::undoDropsTheTypedText()
 {
     start();
-    addLines({u"a"_s});
+    QVERIFY(activate(w));
+    QAction *undo = w->action(u"actUndo"_s);
+    QAction *redo = w->action(u"actRedo"_s);
+    const auto hint = [](QAction *a) { return a->property("hintTitle").toString(); };
+    addLines({u"a"_s, u"b"_s});
     QAbstractItemModel *m = w->grid()->model();
-    QVERIFY(m->setData(m->index(0, 1), u"b"_s, Qt::EditRole));
-    QCOMPARE(doc->text(u"Name"), u"b"_s);
-    w->action(u"actUndo"_s)->trigger();
+    QVERIFY(m->setData(m->index(0, 1), u"typed"_s, Qt::EditRole));
+    QCOMPARE(hint(undo), u"Отменить: Изменение строки"_s);
+    // the typing goes first, the steps stay
+    undo->trigger();
     QCOMPARE(doc->text(u"Name"), u"a"_s);
-    QCOMPARE(doc->changeCount(), 1);
-    w->action(u"actAdd"_s)->trigger();
-    w->action(u"actUndo"_s)->trigger(); // an added line stays
+    QCOMPARE(doc->changeCount(), 2);
+    QCOMPARE(hint(undo), u"Отменить: Добавление строки"_s);
+
+    doc->setRecNo(1);
+    doc->edit();
+    doc->setValue(u"NRec", 7);
+    doc->post();
+    w->action(u"actDelete"_s)->trigger();
+    QCOMPARE(doc->recordCount(), 1);
+    QCOMPARE(hint(undo), u"Отменить: Удаление строки"_s);
+    QCOMPARE(hint(redo), u"Вернуть"_s);
+    QVERIFY(!redo->isEnabled());
+    QTest::keyClick(w, Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(doc->recordCount(), 2);
+    QCOMPARE(doc->recNo(), 1);
+    QCOMPARE(doc->text(u"NRec"), u"7"_s);
+    QCOMPARE(doc->changeCount(), 3);
+    QCOMPARE(w->statusText(2), u"Изменений:3"_s);
+    QVERIFY(redo->isEnabled());
+    QCOMPARE(hint(redo), u"Вернуть: Удаление строки"_s);
+    QTest::keyClick(w, Qt::Key_Y, Qt::ControlModifier);
+    QCOMPARE(doc->recordCount(), 1);
+    QCOMPARE(doc->changeCount(), 4);
+    QTest::keyClick(w, Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(w, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(doc->recordCount(), 1);
+    // back to the start: nothing left to undo
+    for (int i = 0; i < 4; ++i) // delete, number, two lines
+        undo->trigger();
+    QCOMPARE(doc->recordCount(), 0);
+    QVERIFY(!undo->isEnabled());
+    QCOMPARE(hint(undo), u"Отменить"_s);
+    // the quick-access buttons are found by their names
+    for (const QString &name : {u"Отменить"_s, u"Вернуть"_s}) {
+        bool found = false;
+        for (QToolButton *b : w->ribbon()->findChildren<QToolButton *>())
+            found = found || b->accessibleName() == name;
+        QVERIFY2(found, qPrintable(name));
+    }
 }
 
 void TstMainWindow::exportWritesAndOpensTheDrawing()

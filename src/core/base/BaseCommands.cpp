@@ -57,7 +57,7 @@ int transfer(Table &CDSBase, Table &CDSVedaz)
         CDSVedaz.checkBrowseMode();
         const int nrec = CDSVedaz.field(u"NRec");
         const Lines::FieldMap line(CDSBase, CDSVedaz, Lines::TextFields);
-        const Table::Batch batch(CDSVedaz);
+        const Table::Batch batch(CDSVedaz, u"Перенос из базы"_s);
         int number = firstAppendedNumber(CDSVedaz);
         for (int row = 0; row < rows; ++row) {
             if (!Lines::isMarked(CDSBase.valueAt(row, otm).toString()))
@@ -77,7 +77,7 @@ int transfer(Table &CDSBase, Table &CDSVedaz)
 void setMarks(Table &CDSBase, bool marked)
 {
     checkOpen(CDSBase);
-    const Table::Batch batch(CDSBase);
+    const Table::Batch batch(CDSBase, marked ? u"Отметка всех строк"_s : u"Снятие меток"_s);
     Lines::setMarks(CDSBase, marked);
     if (!CDSBase.isEmpty())
         CDSBase.last();
@@ -88,7 +88,7 @@ void deleteMarked(Table &CDSBase)
     checkOpen(CDSBase);
     CDSBase.checkBrowseMode();
     const int otm = CDSBase.field(u"Otm");
-    const Table::Batch batch(CDSBase);
+    const Table::Batch batch(CDSBase, u"Удаление отмеченных строк"_s);
     int row = 0;
     while (row < CDSBase.recordCount()) {
         if (!Lines::isMarked(CDSBase.valueAt(row, otm).toString())) {
@@ -107,6 +107,7 @@ void moveUp(Table &CDSBase)
     if (CDSBase.isEmpty() || CDSBase.recNo() == 1)
         return;
     const int at = CDSBase.recNo();
+    const Table::Step step(CDSBase, u"Перемещение строки вверх"_s);
     const QList<QVariant> values = takeMoved(CDSBase);
     CDSBase.remove();
     CDSBase.setRecNo(at - 1);
@@ -119,6 +120,7 @@ void moveDown(Table &CDSBase)
     CDSBase.checkBrowseMode();
     if (CDSBase.isEmpty() || CDSBase.recNo() == CDSBase.recordCount())
         return;
+    const Table::Step step(CDSBase, u"Перемещение строки вниз"_s);
     const QList<QVariant> values = takeMoved(CDSBase);
     CDSBase.remove();
     const bool last = CDSBase.recNo() == CDSBase.recordCount();

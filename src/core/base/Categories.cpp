@@ -69,6 +69,7 @@ void cut(Table &CDKat, QString &Namekat)
     CDKat.checkBrowseMode();
     if (CDKat.isEmpty())
         return;
+    const Table::Step step(CDKat, u"Вырезание категории"_s);
     Namekat = CDKat.text(u"NameKat");
     CDKat.remove();
 }
@@ -76,6 +77,7 @@ void cut(Table &CDKat, QString &Namekat)
 void paste(Table &CDKat, const QString &Namekat)
 {
     checkOpen(CDKat);
+    const Table::Step step(CDKat, u"Вставка категории"_s);
     Lines::add(CDKat, Lines::Place::BeforeCurrent, [&] { CDKat.setValue(u"NameKat", Namekat); });
 }
 

@@ -3,11 +3,13 @@
 #include "core/common/Error.h"
 #include "Cp1251.h"
 #include "TableFile.h"
+#include "TableHistory.h"
 #include "TextCompare.h"
 
 #include <QFile>
 #include <QHash>
 #include <QLoggingCategory>
+#include <QScopeGuard>
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
@@ -109,6 +111,7 @@ FileForm Table::formForName(const QString &fileName)
 
 void Table::clearData()
 {
+    clearHistory();
     m_rows.clear();
     m_seq.clear();
     orderChanged();
@@ -181,6 +184,7 @@ void Table::close()
     m_cursor = -1;
     if (!m_fileName.isEmpty())
         clearData();
+    clearHistory();
     setState(State::Inactive);
     if (!m_batchDepth)
         Q_EMIT reset();
@@ -392,6 +396,7 @@ void Table::append()
 
 void Table::startInsert(int viewPos, qsizetype seqPos)
 {
+    m_currentBeforeInsert = currentPhysical();
     const int p = int(m_rows.size());
     m_rows.push_back({RowState::Inserted, nulls(fieldCount())});
     seq();
@@ -416,6 +421,12 @@ void Table::post()
 {
     checkActive();
     if (m_state == State::Insert) {
+        const bool began = beginStep(u"Добавление строки"_s, {}, m_currentBeforeInsert);
+        const int uncaught = std::uncaught_exceptions();
+        const auto end = qScopeGuard([&] {
+            if (began)
+                endStep(std::uncaught_exceptions() == uncaught);
+        });
         const int p = m_pending;
         m_rows[size_t(p)].values = m_buffer;
         m_log.push_back({p, -1, ChangeKind::Insert});
@@ -434,6 +445,12 @@ void Table::post()
                 Q_EMIT rowChanged(m_cursor);
             return;
         }
+        const bool began = beginStep(u"Изменение строки"_s, {}, p);
+        const int uncaught = std::uncaught_exceptions();
+        const auto end = qScopeGuard([&] {
+            if (began)
+                endStep(std::uncaught_exceptions() == uncaught);
+        });
         const int q = int(m_rows.size());
         const quint8 newState = (old.state & RowState::Inserted) | RowState::Modified;
         old.state |= RowState::Original;
@@ -526,6 +543,12 @@ void Table::remove()
     checkNotEmpty();
     const int row = m_cursor;
     const int p = m_view[size_t(row)];
+    const bool began = beginStep(u"Удаление строки"_s, {}, p);
+    const int uncaught = std::uncaught_exceptions();
+    const auto end = qScopeGuard([&] {
+        if (began)
+            endStep(std::uncaught_exceptions() == uncaught);
+    });
     m_rows[size_t(p)].state |= RowState::Deleted;
     m_log.push_back({p, -1, ChangeKind::Delete});
     m_changed = true;
@@ -539,7 +562,8 @@ void Table::remove()
         Q_EMIT currentChanged();
 }
 
-Table::Batch::Batch(Table &t) : m_table(t)
+Table::Batch::Batch(Table &t, const QString &name, std::shared_ptr<StepLink> link)
+    : m_table(t), m_step(t, name.isEmpty() ? u"Изменение строк"_s : name, std::move(link))
 {
     if (t.m_batchDepth++ == 0)
         Q_EMIT t.aboutToReset();
@@ -605,6 +629,9 @@ void Table::mergeChangeLog()
         p = remap[size_t(p)];
     m_log.clear();
     m_mergedSinceSync = true;
+    ++m_generation;
+    if (m_open)
+        m_open->broken = true;
 }
 
 void Table::cancelUpdates()
@@ -614,6 +641,7 @@ void Table::cancelUpdates()
         cancel();
     if (m_log.empty())
         return;
+    clearHistory();
     for (auto it = m_log.rbegin(); it != m_log.rend(); ++it) {
         switch (it->kind) {
         case ChangeKind::Insert:
@@ -933,6 +961,8 @@ void Table::loadPacket(DataPacket pk)
         fitRow(r, fields, map, identity);
     std::vector<int> seq = tableOrder(pk.changeLog, n);
 
+    clearHistory();
+    ++m_syncs;
     const bool wasActive = isActive();
     if (wasActive) {
         setState(State::Browse);
@@ -970,6 +1000,7 @@ void Table::saveToFile(const QString &path, FileForm form, bool withLog)
 {
     TableFile::write(path, packet(withLog), form);
     if (path == m_fileName) {
+        ++m_syncs;
         m_changed = false;
         m_logEmptyAtSync = !withLog || m_log.empty();
         m_mergedSinceSync = false;
@@ -983,6 +1014,7 @@ void Table::saveMerged(const QString &path)
     TableFile::write(path, packet(false), FileForm::Xml);
     mergeChangeLog();
     if (path == m_fileName) {
+        ++m_syncs;
         m_changed = false;
         m_logEmptyAtSync = true;
         m_mergedSinceSync = false;

@@ -4,7 +4,12 @@
 #include "FilterExpression.h"
 
 #include <QObject>
+#include <memory>
 #include <optional>
+
+class QUndoStack;
+class StepLink;
+struct StepData;
 
 // An in-memory table with the semantics of the client-dataset library: typed
 // fields, a cursor over the shown lines, browse/edit/insert states, a change
@@ -72,20 +77,51 @@ public:
     void postEdits();
     bool isModified() const { return m_bufferModified; }
 
+    // The changes of one command, whatever their number, are one step of the
+    // table's history under `name`. Steps of several tables made with one
+    // link are undone and redone together. A command that fails leaves the
+    // table as the step found it and no step behind.
+    class Step
+    {
+    public:
+        explicit Step(Table &t, const QString &name, std::shared_ptr<StepLink> link = {});
+        ~Step();
+        Step(const Step &) = delete;
+        Step &operator=(const Step &) = delete;
+
+    private:
+        Table &m_table;
+        bool m_began;
+        int m_uncaught;
+    };
+    static std::shared_ptr<StepLink> newLink();
+
     // Groups the changes of one command: while the outermost batch lasts the
     // views hear nothing, then once of the whole, as a reset, so a batch
-    // of any size costs them one update.
+    // of any size costs them one update. A batch is one step.
     class Batch
     {
     public:
-        explicit Batch(Table &t);
+        explicit Batch(Table &t, const QString &name = {}, std::shared_ptr<StepLink> link = {});
         ~Batch();
         Batch(const Batch &) = delete;
         Batch &operator=(const Batch &) = delete;
 
     private:
         Table &m_table;
+        Step m_step;
     };
+
+    // Undo history, kept by the tables a user edits. Loading or closing the
+    // table starts it anew; saving keeps it.
+    void keepHistory();
+    QUndoStack *history() const { return m_history; }
+    bool canUndo() const;
+    bool canRedo() const;
+    // A line still being edited is given up first; that alone is the undo.
+    void undo();
+    void redo();
+    void clearHistory();
 
     // Change log.
     int changeCount() const { return int(m_log.size()); }
@@ -128,6 +164,18 @@ Q_SIGNALS:
 
 private:
     struct ViewSort;
+    struct OpenStep;
+    friend class TableStep;
+
+    bool beginStep(const QString &name, std::shared_ptr<StepLink> link, int curBefore);
+    void endStep(bool commit) noexcept;
+    std::unique_ptr<StepData> takeStep(const OpenStep &open);
+    void rollBack(size_t rowsBefore, size_t logBefore, StepData *keep);
+    void undoStep(StepData &d);
+    void redoStep(StepData &d);
+    void applyLines(const StepData &d, bool undo);
+    void showAfterStep(int physical, int fallbackRow);
+    int currentPhysical() const;
 
     void checkActive() const;
     void checkNotEmpty() const;
@@ -178,4 +226,11 @@ private:
     QString m_filterText;
     bool m_filtered = false;
     std::optional<FilterExpression> m_filter;
+
+    QUndoStack *m_history = nullptr;
+    std::unique_ptr<OpenStep> m_open;
+    int m_stepDepth = 0;
+    int m_currentBeforeInsert = -1; // physical row current when an insert began
+    quint64 m_generation = 0; // bumped when physical rows are renumbered
+    quint64 m_syncs = 0;      // loads and saves of the bound file
 };

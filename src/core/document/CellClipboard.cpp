@@ -3,6 +3,8 @@
 #include "core/data/Lines.h"
 #include "core/data/Table.h"
 
+#include <exception>
+
 using namespace Qt::StringLiterals;
 
 namespace CellClipboard {
@@ -97,22 +99,36 @@ QList<QStringList> fromTsv(const QString &text)
 void paste(Table &table, int firstRow, const QList<int> &fields, const QList<QStringList> &rows)
 {
     table.checkBrowseMode();
-    int row = std::max(firstRow, 0);
-    for (const QStringList &cells : rows) {
-        if (row < table.recordCount()) {
-            table.setRecNo(row + 1);
-            table.edit();
-        } else {
-            table.append();
+    const auto write = [&] {
+        int row = std::max(firstRow, 0);
+        for (const QStringList &cells : rows) {
+            if (row < table.recordCount()) {
+                table.setRecNo(row + 1);
+                table.edit();
+            } else {
+                table.append();
+            }
+            const qsizetype count = std::min(cells.size(), fields.size());
+            Lines::post(table, [&] {
+                for (qsizetype i = 0; i < count; ++i)
+                    table.setValue(fields[i], cells[i].isEmpty() ? QVariant() : QVariant(cells[i]));
+            });
+            // the line may have moved under a sort: continue after where it is now
+            row = table.currentRow() + 1;
         }
-        const qsizetype count = std::min(cells.size(), fields.size());
-        Lines::post(table, [&] {
-            for (qsizetype i = 0; i < count; ++i)
-                table.setValue(fields[i], cells[i].isEmpty() ? QVariant() : QVariant(cells[i]));
-        });
-        // the line may have moved under a sort: continue after where it is now
-        row = table.currentRow() + 1;
+    };
+    // the lines written before a refused value stay, and are one step
+    std::exception_ptr refused;
+    {
+        const Table::Step step(table, u"Вставка ячеек"_s);
+        try {
+            write();
+        } catch (...) {
+            refused = std::current_exception();
+        }
     }
+    if (refused)
+        std::rethrow_exception(refused);
 }
 
 void clear(Table &table, const QList<int> &fields)

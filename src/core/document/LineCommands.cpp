@@ -60,6 +60,7 @@ void cut(Table &t, LineBuffer &buffer)
     t.checkBrowseMode();
     if (t.isEmpty())
         return;
+    const Table::Step step(t, u"Вырезание строки"_s);
     copy(t, buffer);
     t.remove();
 }
@@ -67,6 +68,7 @@ void cut(Table &t, LineBuffer &buffer)
 void paste(Table &t, const LineBuffer &buffer)
 {
     checkOpen(t);
+    const Table::Step step(t, u"Вставка строки"_s);
     putLine(t, buffer.VedazNRec.isEmpty() ? QVariant() : QVariant(buffer.VedazNRec), buffer, false);
 }
 
@@ -99,6 +101,7 @@ void moveUp(Table &t, LineBuffer &buffer)
     const int at = t.recNo();
     if (at == 1)
         return;
+    const Table::Step step(t, u"Перемещение строки вверх"_s);
     takeTexts(t, buffer);
     const QVariant number = t.value(u"NRec");
     t.remove();
@@ -113,6 +116,7 @@ void moveDown(Table &t, LineBuffer &buffer)
     t.checkBrowseMode();
     if (t.isEmpty())
         t.remove();
+    const Table::Step step(t, u"Перемещение строки вниз"_s);
     takeTexts(t, buffer);
     const QVariant number = t.value(u"NRec");
     t.remove();

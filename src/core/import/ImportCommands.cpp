@@ -56,7 +56,7 @@ int appendToVedaz(Table &CDSVedaz, const QList<ImportLine> &lines)
     const int nrec = CDSVedaz.field(u"NRec");
     const auto to = fieldsOf(CDSVedaz);
     int number = BaseCommands::firstAppendedNumber(CDSVedaz);
-    const Table::Batch batch(CDSVedaz);
+    const Table::Batch batch(CDSVedaz, u"Импорт строк"_s);
     for (const ImportLine &l : lines) {
         Lines::add(CDSVedaz, Lines::Place::End, [&] {
             CDSVedaz.setValue(nrec, number);
@@ -130,7 +130,7 @@ void setMarks(Table &CDSImp, bool marked)
 {
     if (!CDSImp.isActive())
         return;
-    const Table::Batch batch(CDSImp);
+    const Table::Batch batch(CDSImp, marked ? u"Отметка всех строк"_s : u"Снятие меток"_s);
     Lines::setMarks(CDSImp, marked);
 }
 
@@ -144,7 +144,7 @@ int importMarked(Table &CDSImp, Table &CDSBase)
     CDSBase.checkBrowseMode();
     const int otm = CDSImp.field(u"Otm");
     const Lines::FieldMap line(CDSImp, CDSBase, Lines::TextFields);
-    const Table::Batch batch(CDSBase);
+    const Table::Batch batch(CDSBase, u"Импорт в базу"_s);
     int copied = 0;
     for (int row = 0; row < CDSImp.recordCount(); ++row) {
         if (!Lines::isMarked(CDSImp.valueAt(row, otm).toString()))

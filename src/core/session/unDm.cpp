@@ -33,6 +33,9 @@ TDM::TDM(QObject *parent)
       templates(*CDMainShab, *CDShab)
 {
     setObjectName(u"DM"_s);
+    // the tables a user edits can go back on every change
+    for (Table *t : {CDSVedaz, CDSBase, CDBl, CDMainShab, CDShab, CDKat})
+        t->keepHistory();
 }
 
 TDM::~TDM() = default;

@@ -48,8 +48,10 @@ int cut(Table &source, Source kind, Table &CDBl)
     const bool fromBase = kind == Source::Base;
     int moved = 0;
     if (!source.isEmpty()) {
-        const Table::Batch fromBatch(source);
-        const Table::Batch toBatch(CDBl);
+        // the lines move: undone in either table, they go back in both
+        const auto link = Table::newLink();
+        const Table::Batch fromBatch(source, u"Перенос строк в блок"_s, link);
+        const Table::Batch toBatch(CDBl, u"Перенос строк в блок"_s, link);
         const int rows = source.recordCount();
         for (; moved < rows && !source.isEmpty(); ++moved) {
             source.first();
@@ -70,8 +72,9 @@ int exportTo(Table &CDBl, Table &target, Source kind)
     target.checkBrowseMode();
     const bool toBase = kind == Source::Base;
     int moved = 0;
-    const Table::Batch fromBatch(CDBl);
-    const Table::Batch toBatch(target);
+    const auto link = Table::newLink();
+    const Table::Batch fromBatch(CDBl, u"Экспорт блока"_s, link);
+    const Table::Batch toBatch(target, u"Экспорт блока"_s, link);
     while (!CDBl.isEmpty()) {
         CDBl.first();
         putBefore(target, read(CDBl, true), toBase);
@@ -102,6 +105,7 @@ void pasteLine(Table &CDBl, const Kept &kept)
 {
     checkOpen(CDBl);
     CDBl.checkBrowseMode();
+    const Table::Step step(CDBl, u"Вставка строки"_s);
     Lines::add(CDBl, Lines::Place::BeforeCurrent, [&] {
         for (int i = 0; i < 8 && i + 1 < kept.size(); ++i)
             CDBl.setValue(Lines::TextFields[size_t(i)], kept.at(i + 1));
@@ -119,6 +123,7 @@ void discard(Table &CDBl)
         CDBl.remove();
     }
     CDBl.mergeChangeLog();
+    CDBl.clearHistory(); // an emptied block has nothing to go back to
 }
 
 } // namespace BlockCommands

@@ -76,7 +76,7 @@ int transfer(Table &CDShab, Table &CDSVedaz)
     const bool atEnd = CDSVedaz.isEmpty();
     int n = BaseCommands::firstAppendedNumber(CDSVedaz);
     const int rows = CDShab.recordCount();
-    const Table::Batch batch(CDSVedaz);
+    const Table::Batch batch(CDSVedaz, u"Перенос шаблона"_s);
     for (int row = 0; row < rows; ++row) {
         const int shown = CDSVedaz.recordCount();
         Lines::add(CDSVedaz, atEnd ? Lines::Place::End : Lines::Place::BeforeCurrent, [&] {

@@ -229,15 +229,10 @@ void TVedazFr::buildExportTab(int tab)
 
 void TVedazFr::buildQuickAccess()
 {
-    Table &t = *m_dm.CDSVedaz;
+    const TableFrame::History history = m_frame.addHistory();
+    m_ribbon->addQuickAccess(history.undo);
+    m_ribbon->addQuickAccess(history.redo);
     const QList<WindowItem> items = {
-        {u"actUndo", u"Отменить", u"отменить действие", nullptr, QStyle::SP_ArrowBack, WindowItem::MenuOnly,
-         [this, &t] {
-             // what is still being typed in a cell goes too
-             DBGrid1->discardEditor();
-             LineCommands::cancelEdit(t);
-         }, WindowItem::Keep},
-        {u"actRedo", u"Вернуть", nullptr, nullptr, QStyle::SP_ArrowForward, WindowItem::MenuOnly, {}},
         {u"actQuickSave", u"Сохранение", nullptr, nullptr, QStyle::SP_DialogSaveButton, WindowItem::MenuOnly,
          [this] { quickSave(); }, WindowItem::Commit, QKeySequence::Save},
         {u"actExit", u"Выход", nullptr, nullptr, QStyle::SP_DialogCloseButton, WindowItem::MenuOnly, [this] { close(); },
@@ -270,6 +265,9 @@ void TVedazFr::buildApplicationMenu()
     QMenu *menu = m_ribbon->applicationMenu();
     for (const WindowItem &item : files)
         menu->addAction(m_frame.items().add(item));
+    menu->addSeparator();
+    menu->addAction(m_frame.action(u"actUndo"_s));
+    menu->addAction(m_frame.action(u"actRedo"_s));
     menu->addSeparator();
     menu->addAction(m_frame.items().add({u"actImportMenu", u"Импорт файла обмена", nullptr, nullptr, QStyle::SP_ArrowRight,
                              WindowItem::MenuOnly,

@@ -114,17 +114,13 @@ void TUn_BaseFrm::buildSortMenu()
 
 void TUn_BaseFrm::buildQuickAccess()
 {
-    Table &t = *m_dm.CDSBase;
+    m_ribbon->addQuickAccess(m_frame.items().add({u"actQuickSave", nullptr, u"Быстрое сохранение", nullptr,
+                                                  QStyle::SP_DialogSaveButton, WindowItem::MenuOnly,
+                                                  [this] { quickSave(); }, WindowItem::Commit, QKeySequence::Save}));
+    const TableFrame::History history = m_frame.addHistory();
+    m_ribbon->addQuickAccess(history.undo);
+    m_ribbon->addQuickAccess(history.redo);
     const QList<WindowItem> items = {
-        {u"actQuickSave", nullptr, u"Быстрое сохранение", nullptr, QStyle::SP_DialogSaveButton, WindowItem::MenuOnly,
-         [this] { quickSave(); }, WindowItem::Commit, QKeySequence::Save},
-        {u"actUndo", nullptr, u"Отменить", nullptr, QStyle::SP_ArrowBack, WindowItem::MenuOnly,
-         [this, &t] {
-             // what is still being typed in a cell goes too
-             DBGrid2->discardEditor();
-             if (t.isActive())
-                 t.cancel();
-         }, WindowItem::Keep},
         {u"actExit", nullptr, u"Выход", nullptr, QStyle::SP_DialogCloseButton, WindowItem::MenuOnly,
          [this] { close(); }, WindowItem::Keep},
     };
@@ -145,6 +141,9 @@ void TUn_BaseFrm::buildApplicationMenu()
     };
     for (const WindowItem &item : items)
         menu->addAction(m_frame.items().add(item));
+    menu->addSeparator();
+    menu->addAction(m_frame.action(u"actUndo"_s));
+    menu->addAction(m_frame.action(u"actRedo"_s));
     menu->addSeparator();
     menu->addAction(m_frame.items().add({u"actExitMenu", u"Выход", nullptr, nullptr, QStyle::SP_DialogCloseButton,
                                  WindowItem::MenuOnly, [this] { close(); }, WindowItem::Keep}));

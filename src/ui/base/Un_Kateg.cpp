@@ -85,6 +85,11 @@ void TUn_KategFrm::buildRibbon()
     m_ribbon->addQuickAccess(m_frame.items().add({u"actKatSave", nullptr, u"Сохранение", u"Быстрое сохранение",
                                           QStyle::SP_DialogSaveButton, WindowItem::MenuOnly, [this] { save(); },
                                           WindowItem::Commit, QKeySequence::Save}));
+    const TableFrame::History history = m_frame.addHistory();
+    for (QAction *a : {history.undo, history.redo}) {
+        m_ribbon->addQuickAccess(a);
+        m_ribbon->applicationMenu()->addAction(a);
+    }
     m_ribbon->applicationMenu()->addAction(m_frame.items().add({u"actKatClose", u"Выход", nullptr, nullptr,
                                                         QStyle::SP_DialogCloseButton, WindowItem::MenuOnly,
                                                         [this] { close(); }, WindowItem::Keep}));

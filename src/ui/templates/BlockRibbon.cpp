@@ -82,19 +82,9 @@ void TBlockFrm::buildSortMenu()
 
 void TBlockFrm::buildQuickAccess()
 {
-    Table &t = *m_dm.CDBl;
-    QAction *undo = m_frame.items().add({u"actUndo", nullptr, u"Отменить", nullptr, QStyle::SP_ArrowBack, WindowItem::MenuOnly,
-                                 [this, &t] {
-                                     m_grid->discardEditor();
-                                     if (t.isActive())
-                                         t.cancel();
-                                 },
-                                 WindowItem::Keep});
-    m_ribbon->addQuickAccess(undo);
-    QAction *redo = m_frame.items().add(
-        {u"actRedo", nullptr, u"Вернуть", nullptr, QStyle::SP_ArrowForward, WindowItem::MenuOnly, {}, WindowItem::Keep});
-    redo->setEnabled(false);
-    m_ribbon->addQuickAccess(redo);
+    const TableFrame::History history = m_frame.addHistory();
+    m_ribbon->addQuickAccess(history.undo);
+    m_ribbon->addQuickAccess(history.redo);
     m_ribbon->addQuickAccess(m_frame.items().add({u"actExit", nullptr, u"Выход", nullptr, QStyle::SP_DialogCloseButton,
                                           WindowItem::MenuOnly, [this] { close(); }, WindowItem::Keep}));
     m_ribbon->applicationButton()->setToolTip(u"Выход"_s);

@@ -200,6 +200,13 @@ void TShabl::buildRibbon()
     m_ribbon->addQuickAccess(m_frame.items().add({u"actQuickSave", nullptr, u"Сохранить", u"Быстрое сохранение",
                                           QStyle::SP_DialogSaveButton, WindowItem::MenuOnly, [this] { quickSave(); },
                                           WindowItem::Commit, QKeySequence::Save}));
+    // the list and the lines each go back in their own history: the one
+    // whose grid was used last
+    const TableFrame::History history = m_frame.addHistory();
+    for (QAction *a : {history.undo, history.redo}) {
+        m_ribbon->addQuickAccess(a);
+        m_ribbon->applicationMenu()->addAction(a);
+    }
     QAction *exit = m_frame.items().add({u"actExit", nullptr, u"Выход", nullptr, QStyle::SP_DialogCloseButton,
                                  WindowItem::MenuOnly, [this] { close(); }, WindowItem::Keep});
     m_ribbon->addQuickAccess(exit);

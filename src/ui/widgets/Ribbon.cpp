@@ -121,6 +121,10 @@ QToolButton *Ribbon::addQuickAccess(QAction *action)
     auto *b = new QToolButton(m_quickHolder);
     b->setDefaultAction(action);
     b->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    // an icon alone says nothing to a screen reader: the caption, else the
+    // hint's title, which stays the same while the hint follows the state
+    const QString caption = action->text();
+    b->setAccessibleName(caption.isEmpty() ? action->property("hintTitle").toString() : QString(caption).remove(u'&'));
     b->setIconSize(QSize(16, 16));
     b->setAutoRaise(true);
     m_quickBar->addWidget(b);

@@ -8,6 +8,8 @@
 #include "core/data/Table.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QUndoStack>
 #include <QMainWindow>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -48,6 +50,8 @@ DataGrid *TableFrame::addGrid(DataGrid *grid)
     QObject::connect(grid->tableModel(), &TableModel::editFailed, m_window,
                      [this](const QString &message) { m_prompter.error(m_window, message); });
     m_prompter.run(m_window, [this, grid] { grid->restoreWidths(m_store); });
+    watchHistory(grid->tableModel()->table());
+    updateHistory();
     return grid;
 }
 
@@ -110,4 +114,98 @@ void TableFrame::showFind(DataGrid *grid)
     m_find->attach(grid);
     m_find->show();
     m_find->raise();
+}
+
+TableFrame::History TableFrame::addHistory()
+{
+    m_history.undo = m_items.add({u"actUndo", u"Отменить", nullptr, u"Отменяет последнее действие.",
+                                  QStyle::SP_ArrowBack, WindowItem::MenuOnly,
+                                  [this] {
+                                      DataGrid *g = historyGrid();
+                                      if (!g)
+                                          return;
+                                      Table &t = g->tableModel()->table();
+                                      if (g->isEditing()) {
+                                          // the typing goes, the steps stay
+                                          g->discardEditor();
+                                          if (t.isActive() && t.state() != Table::State::Browse)
+                                              t.cancel();
+                                          return;
+                                      }
+                                      t.undo();
+                                  },
+                                  WindowItem::Keep, QKeySequence::Undo});
+    m_history.redo = m_items.add({u"actRedo", u"Вернуть", nullptr, u"Возвращает отменённое действие.",
+                                  QStyle::SP_ArrowForward, WindowItem::MenuOnly,
+                                  [this] {
+                                      if (DataGrid *g = historyGrid()) {
+                                          g->discardEditor();
+                                          g->tableModel()->table().redo();
+                                      }
+                                  },
+                                  WindowItem::Keep});
+    m_history.redo->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+    for (const QPointer<DataGrid> &g : m_grids) {
+        if (g)
+            watchHistory(g->tableModel()->table());
+    }
+    QObject::connect(qApp, &QApplication::focusChanged, m_context.get(), [this](QWidget *, QWidget *now) {
+        for (const QPointer<DataGrid> &g : m_grids) {
+            if (g && now && (g == now || g->isAncestorOf(now)) && g->tableModel()->table().history()) {
+                if (m_lastGrid != g) {
+                    m_lastGrid = g;
+                    updateHistory();
+                }
+                return;
+            }
+        }
+    });
+    updateHistory();
+    return m_history;
+}
+
+void TableFrame::watchHistory(Table &t)
+{
+    if (!m_history.undo || !t.history() || m_watched.contains(&t))
+        return;
+    m_watched << &t;
+    const auto update = [this] { updateHistory(); };
+    QObject::connect(t.history(), &QUndoStack::indexChanged, m_context.get(), update);
+    QObject::connect(t.history(), &QUndoStack::canUndoChanged, m_context.get(), update);
+    QObject::connect(t.history(), &QUndoStack::canRedoChanged, m_context.get(), update);
+    for (auto signal : {&Table::stateChanged, &Table::reset})
+        QObject::connect(&t, signal, m_context.get(), update);
+    QObject::connect(&t, &Table::activeChanged, m_context.get(), update);
+    QObject::connect(&t, &Table::rowChanged, m_context.get(), update);
+}
+
+DataGrid *TableFrame::historyGrid() const
+{
+    if (m_lastGrid)
+        return m_lastGrid;
+    for (const QPointer<DataGrid> &g : m_grids) {
+        if (g && g->tableModel()->table().history())
+            return g;
+    }
+    return nullptr;
+}
+
+void TableFrame::updateHistory()
+{
+    if (!m_history.undo)
+        return;
+    DataGrid *g = historyGrid();
+    const Table *t = g ? &g->tableModel()->table() : nullptr;
+    const QUndoStack *h = t ? t->history() : nullptr;
+    const bool typing = t && t->isActive() && t->state() != Table::State::Browse && t->isModified();
+    const bool canUndo = t && t->canUndo();
+    const bool canRedo = t && t->canRedo();
+    m_history.undo->setEnabled(canUndo);
+    m_history.redo->setEnabled(canRedo);
+    const QString undoStep = typing ? QStringLiteral("Изменение строки") : (canUndo ? h->undoText() : QString());
+    Ribbon::setHint(m_history.undo, undoStep.isEmpty() ? QStringLiteral("Отменить") : QStringLiteral("Отменить: ") + undoStep,
+                    m_history.undo->property("hintText").toString());
+    Ribbon::setHint(m_history.redo,
+                    canRedo ? QStringLiteral("Вернуть: ") + h->redoText() : QStringLiteral("Вернуть"),
+                    m_history.redo->property("hintText").toString());
 }

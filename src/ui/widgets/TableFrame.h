@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QString>
 #include <functional>
+#include <memory>
 
 class DataGrid;
 class FindDialog;
@@ -60,11 +61,28 @@ public:
     // Runs a command; with Commit it posts the typed text first. A failure
     // reaches the user as the error box.
     void run(const std::function<void()> &command, WindowItem::Typed typed);
+    // "Отменить" and "Вернуть" (Ctrl+Z; Ctrl+Y and Ctrl+Shift+Z) over the
+    // history of the table whose grid the user works in (the last focused
+    // one of the window's grids), enabled while there is a step to take,
+    // their hints naming it. While a line is being typed, "Отменить" gives
+    // the typing up first.
+    struct History
+    {
+        QAction *undo;
+        QAction *redo;
+    };
+    History addHistory();
+    // The grid whose table "Отменить" goes back in.
+    DataGrid *historyGrid() const;
+
     // The find dialog of the window, over `grid`.
     void showFind(DataGrid *grid);
     FindDialog *findDialog() const { return m_find; }
 
 private:
+    void updateHistory();
+    void watchHistory(Table &t);
+
     QWidget *m_window;
     Prompter &m_prompter;
     SettingsStore &m_store;
@@ -73,4 +91,10 @@ private:
     StatusLine *m_status = nullptr;
     const Table *m_statusTable = nullptr;
     FindDialog *m_find = nullptr;
+    History m_history = {nullptr, nullptr};
+    QPointer<DataGrid> m_lastGrid;
+    QList<const Table *> m_watched;
+    // ends the connections to the shared tables with the frame, not later
+    // with the window's QObject
+    std::unique_ptr<QObject> m_context = std::make_unique<QObject>();
 };
