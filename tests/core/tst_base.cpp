@@ -17,10 +17,12 @@
 #include "TempFolders.h"
 #include "TestTables.h"
 #include "FileSizeLimit.h"
+#include "StaleLock.h"
 
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <functional>
@@ -206,6 +208,90 @@ QString shown(const QString &path)
     return u"Файл \""_s + QDir::toNativeSeparators(path) + u'"';
 }
 
+
+// One of the four data files in a user folder that has them all, with the
+// owner that reads it and writes it back.
+struct DataFile
+{
+    Place p;
+    QString which;
+    QString path;
+    std::unique_ptr<Table> table;
+    std::unique_ptr<Table> lines; // the templates' second table
+    std::unique_ptr<BaseSession> base;
+    std::unique_ptr<TemplateStore> templates;
+    OwnedFile categories;
+    Table *edited = nullptr;
+
+    explicit DataFile(const QString &name) : which(name)
+    {
+        for (const QString &f : {BaseFile::FileName, Categories::FileName, TemplateStore::ListFile,
+                                 TemplateStore::LinesFile}) {
+            QFile::copy(QStringLiteral(RANVEKO_INSTALL_DATA "/") + f, p.user() + f);
+            QFile::setPermissions(p.user() + f, QFile::ReadOwner | QFile::WriteOwner);
+        }
+        if (which == u"base") {
+            path = p.user() + BaseFile::FileName;
+            table = makeTable(u"CDSBase"_s, Schemas::base());
+            base = std::make_unique<BaseSession>(*table);
+            edited = table.get();
+        } else if (which == u"categories") {
+            path = p.user() + Categories::FileName;
+            table = makeTable(u"CDKat"_s, Schemas::kat());
+            edited = table.get();
+        } else {
+            path = p.user() + (which == u"template list" ? TemplateStore::ListFile : TemplateStore::LinesFile);
+            table = makeTable(u"CDMainShab"_s, Schemas::mainShab());
+            lines = makeTable(u"CDShab"_s, Schemas::shabLines());
+            templates = std::make_unique<TemplateStore>(*table, *lines);
+            edited = which == u"template list" ? table.get() : lines.get();
+        }
+    }
+    bool open(const OwnedFile::Ask &ask)
+    {
+        if (base)
+            return base->join(p.folders, ask);
+        if (templates) {
+            bool declined = false;
+            const QStringList errors = templates->load(p.folders, ask, &declined);
+            return errors.isEmpty() && !declined;
+        }
+        return Categories::load(*table, p.folders, &categories, ask);
+    }
+    void write()
+    {
+        if (base)
+            base->quickSave(p.folders);
+        else if (templates)
+            templates->save(p.folders);
+        else
+            Categories::save(*table, p.folders, &categories);
+    }
+    const OwnedFile &file() const
+    {
+        if (base)
+            return base->file();
+        if (templates)
+            return which == u"template list" ? templates->listFile() : templates->linesFile();
+        return categories;
+    }
+    // The owner lets the file go as the program does: the last base window
+    // leaves, the data module's tables close at the end.
+    void close()
+    {
+        if (base)
+            base->leave();
+        if (templates) {
+            templates->bindFilled();
+            table->close();
+            lines->close();
+        }
+        base.reset();
+        templates.reset();
+        categories.release();
+    }
+};
+
 } // namespace
 
 class TstBase : public QObject
@@ -231,6 +317,8 @@ private Q_SLOTS:
     void categoryCommands_data();
     void categoryCommands();
     void categoriesFile();
+    void oneOwnerPerDataFile_data();
+    void oneOwnerPerDataFile();
     void damagedOwnFileIsKeptBeside_data();
     void damagedOwnFileIsKeptBeside();
     void damagedOwnFileThatCannotBeKeptIsLeftAlone_data();
@@ -773,6 +861,73 @@ void TstBase::damagedOwnFileThatCannotBeKeptIsLeftAlone()
     QCOMPARE(kept.size(), 1);
     QCOMPARE(contents(QFileInfo(path).dir().filePath(kept.constFirst())), bytes);
     QCOMPARE(namesInFile(path, file.textField()), QStringList{u"после сбоя"_s});
+}
+
+void TstBase::oneOwnerPerDataFile_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("situation"); // held (by another running copy), gone (a killed copy's lock), written
+    for (const QString &file : {u"base"_s, u"categories"_s, u"template list"_s, u"template lines"_s}) {
+        QTest::addRow("%s held by another copy", qPrintable(file)) << file << u"held"_s;
+        QTest::addRow("%s with a stale lock", qPrintable(file)) << file << u"gone"_s;
+        QTest::addRow("%s written by another program", qPrintable(file)) << file << u"written"_s;
+    }
+}
+
+// A data file held by another running copy is asked about and, read only,
+// never written; a stale lock is taken over without a word; a file another
+// program wrote after it was read here is told apart.
+void TstBase::oneOwnerPerDataFile()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, situation);
+    DataFile d(file);
+    FileOwner otherCopy;
+    if (situation == u"held")
+        QVERIFY(otherCopy.hold(d.path, false));
+    else if (situation == u"gone")
+        leaveStaleLock(d.path);
+    if (QTest::currentTestFailed())
+        return;
+
+    QStringList asked;
+    QVERIFY(d.open([&asked](const QString &path, const FileOwner::Holder &holder) {
+        asked << path + u' ' + holder.host;
+        return std::optional(OwnedFile::Access::ReadOnly);
+    }));
+    QCOMPARE(asked, situation == u"held" ? QStringList{d.path + u' ' + QSysInfo::machineHostName()} : QStringList());
+    QCOMPARE(d.file().readOnlyFile(), situation == u"held" ? d.path : QString());
+    // while open, the file is this copy's unless it is read only
+    QCOMPARE(FileOwner().holderOf(d.path).has_value(), true);
+
+    const QByteArray before = contents(d.path);
+    QVERIFY(!before.isEmpty());
+    d.edited->append();
+    d.edited->post();
+    const int changes = d.edited->changeCount();
+    if (situation == u"held") {
+        EXPECT_ERROR([&] { d.write(); }, u"Файл \"%1\" открыт только для чтения: его держит другая копия программы. "
+                                         u"Изменения в него не записаны, они остаются здесь."_s
+                                             .arg(QDir::toNativeSeparators(d.path)));
+        QCOMPARE(d.edited->changeCount(), changes); // the changes stay here
+        d.close();
+        QCOMPARE(contents(d.path), before); // nor written when the table closes
+        QVERIFY(QFile::exists(FileOwner::lockPath(d.path))); // the other copy's lock stays
+        return;
+    }
+    if (situation == u"written") {
+        QVERIFY(!d.file().changedOnDisk(d.path));
+        QFile other(d.path);
+        QVERIFY(other.open(QIODevice::Append));
+        other.write("\n");
+        other.close();
+        QVERIFY(d.file().changedOnDisk(d.path));
+    }
+    d.write();
+    QVERIFY(contents(d.path) != before);
+    QVERIFY(!d.file().changedOnDisk(d.path)); // what this copy wrote is no change of another program
+    d.close();
+    QVERIFY(!QFile::exists(FileOwner::lockPath(d.path)));
 }
 
 QTEST_GUILESS_MAIN(TstBase)

@@ -8,6 +8,7 @@
 #include "core/document/Grouping.h"
 #include "core/document/LineCommands.h"
 #include "core/document/FileOwner.h"
+#include "StaleLock.h"
 #include "core/document/VedazDocument.h"
 
 #include <QDir>
@@ -323,24 +324,9 @@ void TstDocument::fileOwner()
     if (lock == u"held") {
         QVERIFY(other.hold(path, false));
     } else if (lock == u"gone") {
-        // a real lock whose pid is that of a program that has ended
-        QProcess ended;
-        ended.start(u"/bin/true"_s, {});
-        QVERIFY(ended.waitForStarted());
-        const qint64 deadPid = ended.processId();
-        QVERIFY(ended.waitForFinished());
-        QVERIFY(deadPid > 0);
-        QLockFile real(FileOwner::lockPath(path));
-        QVERIFY(real.tryLock(0));
-        QFile f(FileOwner::lockPath(path));
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        QByteArray content = f.readAll();
-        f.close();
-        real.unlock();
-        content = QByteArray::number(deadPid) + content.mid(content.indexOf('\n'));
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(content);
-        f.close();
+        leaveStaleLock(path);
+        if (QTest::currentTestFailed())
+            return;
     }
     FileOwner mine;
     const auto holder = mine.holderOf(path);

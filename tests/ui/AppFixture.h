@@ -12,6 +12,7 @@
 
 #include <QAbstractItemModel>
 #include <QDir>
+#include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -40,9 +41,15 @@ protected:
 
     void start(bool withInstallFolder = true)
     {
-        if (withInstallFolder)
-            m_store->writeString(Registry::ProgramKey, Registry::Path_BaseInstal,
-                                 QStringLiteral(RANVEKO_INSTALL_DATA "/"));
+        if (withInstallFolder) {
+            // a copy per test: the data files are locked while open, and test
+            // programs running side by side would hold each other's
+            const QDir shipped(QStringLiteral(RANVEKO_INSTALL_DATA));
+            QDir().mkpath(installed());
+            for (const QString &f : shipped.entryList(QDir::Files))
+                QFile::copy(shipped.filePath(f), installed() + f);
+            m_store->writeString(Registry::ProgramKey, Registry::Path_BaseInstal, installed());
+        }
         const QString d = docs();
         m_desktop.opened.clear();
         m_desktop.mailed.clear();
@@ -99,6 +106,8 @@ protected:
         QSignalSpy resets, inserts, removes, changes;
     };
 
+    // The installation folder start() sets: the shipped data files' copy.
+    QString installed() const { return m_dir->filePath(QStringLiteral("install/")); }
     QString docs() const { return m_dir->filePath(QStringLiteral("Documents")); }
     QString perUser() const { return docs() + QStringLiteral("/RanveKO/Ranveko_Spech/"); }
 

@@ -5,6 +5,8 @@
 #include "ui/base/Un_Base.h"
 #include "ui/base/Un_Kateg.h"
 #include "core/data/Schemas.h"
+#include "core/document/FileOwner.h"
+#include "FileBytes.h"
 #include "ui/widgets/Notification.h"
 #include "ui/widgets/DataGrid.h"
 #include "ui/widgets/Ribbon.h"
@@ -15,6 +17,8 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
+#include <QSysInfo>
 #include <QToolButton>
 
 using namespace Qt::StringLiterals;
@@ -43,6 +47,10 @@ private Q_SLOTS:
     void batchIsOneChangeForTheGrids();
     void typingRightAfterAdd_data();
     void typingRightAfterAdd();
+    void baseAnotherCopyHolds_data();
+    void baseAnotherCopyHolds();
+    void baseWrittenByAnotherProgram_data();
+    void baseWrittenByAnotherProgram();
 
 private:
     TUn_BaseFrm *openBase();
@@ -408,7 +416,7 @@ void TstBaseWindow::quickSaveAfterInstalledBase()
     m_store->writeString(Registry::ProgramKey, Registry::Path_BaseUser, m_dir->path() + u'/');
     start();
     TUn_BaseFrm *b = openBase();
-    QCOMPARE(base()->fileName(), QStringLiteral(RANVEKO_INSTALL_DATA "/") + BaseFile::FileName);
+    QCOMPARE(base()->fileName(), installed() + BaseFile::FileName);
     const int lines = base()->recordCount();
     b->action(u"actInsert"_s)->trigger();
     b->action(u"actQuickSave"_s)->trigger();
@@ -516,6 +524,119 @@ void TstBaseWindow::batchIsOneChangeForTheGrids()
         QCOMPARE(doc->recordCount(), lines);
         QCOMPARE(g->currentIndex().row(), lines - 1); // the grid is on the last added line
     }
+}
+
+void TstBaseWindow::baseAnotherCopyHolds_data()
+{
+    QTest::addColumn<Prompter::Answer>("answer");
+    QTest::newRow("read only") << Prompter::Answer::Yes;
+    QTest::newRow("anyway") << Prompter::Answer::No;
+    QTest::newRow("not opened") << Prompter::Answer::Cancel;
+}
+
+// The base file another running copy holds is opened as the user says; read
+// only, this copy refuses to write it and leaves it as it was.
+void TstBaseWindow::baseAnotherCopyHolds()
+{
+    QFETCH(Prompter::Answer, answer);
+    const QString path = ownBase();
+    start();
+    const QByteArray before = contents(path);
+    FileOwner otherCopy;
+    QVERIFY(otherCopy.hold(path, false));
+
+    m_prompter->answers.enqueue(answer);
+    QPointer<TUn_BaseFrm> b = openBase();
+    QVERIFY(b);
+    QCOMPARE(m_prompter->shown.size(), 1);
+    const auto &asked = m_prompter->shown.constFirst();
+    QCOMPARE(asked.kind, u"question"_s);
+    QCOMPARE(asked.caption, u"Файл уже открыт"_s);
+    QVERIFY2(asked.text.contains(QDir::toNativeSeparators(path)) && asked.text.contains(QSysInfo::machineHostName()),
+             qPrintable(asked.text));
+    if (answer == Prompter::Answer::Cancel) {
+        QTRY_VERIFY(b.isNull());
+        QCOMPARE(m_app->dm().baseSession.windows(), 0);
+        QVERIFY(!w->findChild<TUn_BaseFrm *>());
+        return;
+    }
+    const bool readOnly = answer == Prompter::Answer::Yes;
+    QCOMPARE(b->windowTitle(), readOnly ? u"База спецификации (только чтение)"_s : u"База спецификации"_s);
+    const int lines = base()->recordCount();
+    base()->append();
+    base()->setValue(u"Name", u"added here"_s);
+    base()->post();
+    b->action(u"actQuickSave"_s)->trigger();
+    if (readOnly) {
+        QCOMPARE(m_prompter->errors().size(), 1);
+        QVERIFY2(m_prompter->errors().constFirst().contains(u"только для чтения"_s),
+                 qPrintable(m_prompter->errors().constFirst()));
+        QCOMPARE(contents(path), before);
+        QCOMPARE(base()->recordCount(), lines + 1); // the line stays in the window
+    } else {
+        QCOMPARE(m_prompter->errors(), QStringList());
+        QCOMPARE(namesInFile(path).size(), lines + 1);
+    }
+    b->close();
+    QTRY_VERIFY(b.isNull());
+    if (readOnly)
+        QCOMPARE(contents(path), before); // nor at the close
+    // taken over, the lock went with the window
+    QCOMPARE(QFile::exists(FileOwner::lockPath(path)), readOnly);
+}
+
+void TstBaseWindow::baseWrittenByAnotherProgram_data()
+{
+    QTest::addColumn<QString>("how"); // quick save or close
+    QTest::addColumn<Prompter::Answer>("answer");
+    QTest::addColumn<bool>("written");
+    QTest::newRow("quick save, replace") << u"save"_s << Prompter::Answer::Ok << true;
+    QTest::newRow("quick save, keep the other") << u"save"_s << Prompter::Answer::Cancel << false;
+    QTest::newRow("close, write over") << u"close"_s << Prompter::Answer::Yes << true;
+    QTest::newRow("close, keep the other") << u"close"_s << Prompter::Answer::No << false;
+    QTest::newRow("close, back to the window") << u"close"_s << Prompter::Answer::Cancel << false;
+}
+
+// What another program wrote into the base file after it was read here is not
+// written over without a question.
+void TstBaseWindow::baseWrittenByAnotherProgram()
+{
+    QFETCH(QString, how);
+    QFETCH(Prompter::Answer, answer);
+    QFETCH(bool, written);
+    const QString path = ownBase();
+    start();
+    QPointer<TUn_BaseFrm> b = openBase();
+    QVERIFY(b);
+    const int lines = base()->recordCount();
+    base()->append();
+    base()->setValue(u"Name", u"added here"_s);
+    base()->post();
+    QFile other(path);
+    QVERIFY(other.open(QIODevice::Append));
+    other.write("\n");
+    other.close();
+    const QByteArray theirs = contents(path);
+
+    m_prompter->answers.enqueue(answer);
+    if (how == u"save")
+        b->action(u"actQuickSave"_s)->trigger();
+    else
+        b->close();
+    QCOMPARE(m_prompter->shown.size(), 1);
+    QVERIFY2(m_prompter->shown.constFirst().text.contains(u"изменён другой программой"_s),
+             qPrintable(m_prompter->shown.constFirst().text));
+    QCOMPARE(m_prompter->errors(), QStringList());
+    if (how == u"close" && answer != Prompter::Answer::Cancel)
+        QTRY_VERIFY(b.isNull());
+    else
+        QVERIFY(b && b->isVisible());
+    if (written)
+        QCOMPARE(namesInFile(path).size(), lines + 1);
+    else
+        QCOMPARE(contents(path), theirs);
+    if (b)
+        QCOMPARE(base()->recordCount(), lines + 1); // the changes stay here
 }
 
 QTEST_MAIN(TstBaseWindow)

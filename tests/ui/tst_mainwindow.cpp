@@ -136,7 +136,7 @@ void TstMainWindow::startWithShippedData()
     Table *prof = m_app->dm().CDSShtamp;
     QVERIFY(prof->isActive());
     QCOMPARE(prof->text(u"NameProf"), u"Основной"_s);
-    QCOMPARE(QDir::fromNativeSeparators(prof->fileName()), QStringLiteral(RANVEKO_INSTALL_DATA "/ranveko_vedaz_shtamp.xml"));
+    QCOMPARE(QDir::fromNativeSeparators(prof->fileName()), installed() + u"ranveko_vedaz_shtamp.xml"_s);
     QCOMPARE(w->findChild<QComboBox *>(u"DBComboBox1"_s)->currentText(), u"Основной"_s);
     QCOMPARE(w->document().settings.ColStr1, 30);
     QCOMPARE(w->document().settings.ColStrACAD, u"40"_s);

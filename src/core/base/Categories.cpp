@@ -22,25 +22,42 @@ void checkOpen(const Table &t)
 
 namespace Categories {
 
-void load(Table &CDKat, const Folders &folders)
+bool load(Table &CDKat, const Folders &folders, OwnedFile *file, const OwnedFile::Ask &ask)
 {
-    QString path = folders.userDataFolder() + FileName;
+    QString path = savePath(folders);
     if (!QFileInfo(path).isFile()) {
         try {
             path = folders.GetPathBase(FileName);
         } catch (const RanvekoError &) {
-            return; // nothing shipped either: the first save creates the file
+            return true; // nothing shipped either: the first save creates the file
         }
     }
+    std::optional<OwnedFile::Access> access = OwnedFile::Access::Own;
+    if (file && !(access = file->accessTo(path, ask)))
+        return false;
     if (CDKat.isActive())
         CDKat.checkBrowseMode();
+    // the list is never bound: only save() writes, so read only needs no more
+    if (file)
+        file->opened(path, *access);
     TableFile::loadOwn(CDKat, path);
+    return true;
 }
 
-void save(Table &CDKat, const Folders &folders)
+void save(Table &CDKat, const Folders &folders, OwnedFile *file)
 {
     checkOpen(CDKat);
-    CDKat.saveMerged(folders.userDataFolder() + FileName);
+    const QString path = savePath(folders);
+    if (file)
+        file->checkWritable(path);
+    CDKat.saveMerged(path);
+    if (file)
+        file->written(path);
+}
+
+QString savePath(const Folders &folders)
+{
+    return folders.userDataFolder() + FileName;
 }
 
 QStringList names(const Table &CDKat)

@@ -68,8 +68,7 @@ void VedazDocument::leave()
 void VedazDocument::newDocument()
 {
     leave();
-    m_owner.release();
-    m_readOnly.clear();
+    m_file.release();
     m_table.setFileName(NewName);
     m_table.createDataSet();
 }
@@ -93,15 +92,8 @@ void VedazDocument::open(const QString &path, const QString &startFolder, Access
     m_table.setFileName(QString());
     m_table.loadPacket(read.packet(true));
     m_table.open();
-    m_owner.release();
-    m_readOnly.clear();
-    if (access == Access::ReadOnly)
-        m_readOnly = path;
-    else if (m_owner.hold(path, access == Access::Anyway))
+    if (m_file.opened(path, access))
         m_table.setFileName(path);
-    else
-        m_readOnly = path; // taken by another copy meanwhile
-    stamp(path);
     path_vedaz = startFolder;
     FilName = path;
 }
@@ -111,27 +103,13 @@ void VedazDocument::saveTo(const QString &path)
     m_table.checkBrowseMode();
     m_table.setFileName(path);
     m_table.saveMerged(path);
-    m_readOnly.clear();
-    stamp(path);
-    // the written file is ours unless another copy has it open
-    m_owner.hold(path, false);
-}
-
-void VedazDocument::stamp(const QString &path)
-{
-    const QFileInfo file(path);
-    m_stampPath = file.absoluteFilePath();
-    m_stampSize = file.size();
-    m_stampTime = file.lastModified();
+    m_file.written(path);
 }
 
 bool VedazDocument::changedOnDisk(const QString &path) const
 {
-    QFileInfo file(path);
-    if (file.absoluteFilePath() != m_stampPath || QFileInfo(m_table.fileName()).absoluteFilePath() != m_stampPath)
-        return false;
-    file.refresh();
-    return file.exists() && (file.size() != m_stampSize || file.lastModified() != m_stampTime);
+    // only the bound file is written back; a read-only one never is
+    return QFileInfo(m_table.fileName()).absoluteFilePath() == m_file.stampedPath() && m_file.changedOnDisk(path);
 }
 
 void VedazDocument::saveAs(const QString &path)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FileOwner.h"
+#include "OwnedFile.h"
 
 #include <QDateTime>
 #include <QString>
@@ -53,14 +53,14 @@ public:
     // How a file another running copy holds is opened: as ours, taken from
     // the other copy, or read only (bound to no file, so nothing is written
     // over it; a save asks for a name).
-    enum class Access { Own, Anyway, ReadOnly };
+    using Access = OwnedFile::Access;
     // Another running copy that holds `path`, if one does.
-    std::optional<FileOwner::Holder> heldElsewhere(const QString &path) const { return m_owner.holderOf(path); }
+    std::optional<FileOwner::Holder> heldElsewhere(const QString &path) const { return m_file.heldElsewhere(path); }
     // Leaves the current document and opens `path`; `startFolder` (where the
     // open dialog started) becomes the drawings' folder.
     void open(const QString &path, const QString &startFolder, Access access = Access::Own);
     // The file a read-only document was opened from; empty otherwise.
-    QString readOnlyFile() const { return m_readOnly; }
+    QString readOnlyFile() const { return m_file.readOnlyFile(); }
     // `path` is the bound file and another program wrote it after it was
     // read or saved here: writing over it would lose what that program wrote.
     bool changedOnDisk(const QString &path) const;
@@ -77,10 +77,5 @@ private:
     Table &m_table;
     SettingsStore &m_store;
     const Folders &m_folders;
-    FileOwner m_owner; // the lock of the bound file
-    void stamp(const QString &path); // what the file on disk was when read or written here
-    QString m_stampPath;
-    qint64 m_stampSize = -1;
-    QDateTime m_stampTime;
-    QString m_readOnly;
+    OwnedFile m_file; // the bound file, or the one opened read only
 };

@@ -33,4 +33,6 @@ public:
     BaseSession baseSession;
     // The template list and lines that every templates window shows.
     TemplateStore templates;
+    // The categories' file, held while this copy has the list.
+    OwnedFile categoriesFile;
 };

@@ -12,6 +12,7 @@
 #include "ui/widgets/ColorSelector.h"
 #include "ui/widgets/DataGrid.h"
 #include "ui/widgets/Notification.h"
+#include "ui/widgets/OwnerQuestions.h"
 #include "ui/widgets/Prompter.h"
 #include "ui/widgets/QuickSearchBar.h"
 #include "ui/widgets/Ribbon.h"
@@ -216,10 +217,7 @@ bool TVedazFr::keepOtherWrites()
 // A save over the document's own file that another program wrote meanwhile.
 bool TVedazFr::mayOverwrite(const QString &path)
 {
-    return !m_doc.changedOnDisk(path)
-           || m_prompter.warning(this, u"Файл \"%1\" изменён другой программой после того, как был открыт здесь. "
-                                      u"Заменить его?"_s.arg(QDir::toNativeSeparators(path)))
-                  == Prompter::Answer::Ok;
+    return !m_doc.changedOnDisk(path) || OwnerQuestions::mayOverwrite(m_prompter, this, path);
 }
 
 bool TVedazFr::closeQuestionSave()
@@ -278,21 +276,10 @@ void TVedazFr::openOwned(const QString &path, const QString &folder)
 {
     auto access = VedazDocument::Access::Own;
     if (const auto holder = m_doc.heldElsewhere(path)) {
-        const QString text =
-            u"Файл \"%1\" уже открыт в другой копии программы (пользователь %2, компьютер %3, с %4).\n\n"
-            u"«Да» — открыть только для чтения, «Нет» — открыть всё равно, «Отмена» — не открывать."_s
-                .arg(QDir::toNativeSeparators(path), holder->user, holder->host,
-                     QLocale().toString(holder->since, QLocale::ShortFormat));
-        switch (m_prompter.question(this, u"Файл уже открыт"_s, text)) {
-        case Prompter::Answer::Yes:
-            access = VedazDocument::Access::ReadOnly;
-            break;
-        case Prompter::Answer::No:
-            access = VedazDocument::Access::Anyway;
-            break;
-        default:
+        const auto chosen = OwnerQuestions::askAccess(m_prompter, this)(path, *holder);
+        if (!chosen)
             return;
-        }
+        access = *chosen;
     }
     m_doc.open(path, folder, access);
 }

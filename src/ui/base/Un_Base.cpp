@@ -12,6 +12,7 @@
 #include "ui/widgets/DataGrid.h"
 #include "ui/widgets/FindDialog.h"
 #include "ui/widgets/Notification.h"
+#include "ui/widgets/OwnerQuestions.h"
 #include "ui/widgets/Prompter.h"
 #include "ui/widgets/QuickSearchBar.h"
 #include "ui/widgets/Ribbon.h"
@@ -39,7 +40,17 @@ TUn_BaseFrm::TUn_BaseFrm(TDM &dm, SettingsStore &store, const Folders &folders, 
     // what another base window is typing reaches the table before it reloads
     m_prompter.run(this, [this] { m_dm.CDSBase->postEdits(); });
     // joined first, so that a failed lookup still leaves a window to close
-    m_prompter.run(this, [this] { m_dm.baseSession.join(m_folders); });
+    bool joined = true;
+    m_prompter.run(this, [this, &joined] {
+        joined = m_dm.baseSession.join(m_folders, OwnerQuestions::askAccess(m_prompter, this));
+    });
+    if (!joined) {
+        // the user chose not to open the base: the window goes unseen
+        m_left = true;
+        setAttribute(Qt::WA_DontShowOnScreen);
+        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+    }
+    updateTitle();
 
     const auto [central, layout, ribbon] = m_frame.body(u"База спецификации"_s);
     m_ribbon = ribbon;
@@ -126,9 +137,22 @@ bool TUn_BaseFrm::confirmMarked(const QString &question)
                               == Prompter::Answer::Ok;
 }
 
+void TUn_BaseFrm::updateTitle()
+{
+    setWindowTitle(OwnerQuestions::title(u"База спецификации"_s, m_dm.baseSession.file()));
+}
+
+bool TUn_BaseFrm::mayOverwrite(const QString &path)
+{
+    return !m_dm.baseSession.file().changedOnDisk(path) || OwnerQuestions::mayOverwrite(m_prompter, this, path);
+}
+
 void TUn_BaseFrm::quickSave()
 {
-    BaseFile::quickSave(*m_dm.CDSBase, m_folders);
+    if (!mayOverwrite(m_folders.userDataFolder() + BaseFile::FileName))
+        return;
+    m_dm.baseSession.quickSave(m_folders);
+    updateTitle();
     m_frame.refreshStatus();
     Notification::show(m_main ? static_cast<QWidget *>(m_main) : this, Notification::savedHtml(), 3000);
 }
@@ -141,9 +165,10 @@ void TUn_BaseFrm::saveAs()
     r.filters = {u"База спецификации (*.sxml)"_s, u"*.xml (*.xml)"_s, u"Все файлы (*)"_s};
     r.defaultSuffix = u"xml"_s;
     const QString path = m_prompter.saveFileName(this, r);
-    if (path.isEmpty())
+    if (path.isEmpty() || !mayOverwrite(path))
         return;
-    BaseFile::saveTo(*m_dm.CDSBase, path);
+    m_dm.baseSession.saveTo(path);
+    updateTitle();
     m_frame.refreshStatus();
 }
 
@@ -174,7 +199,18 @@ void TUn_BaseFrm::showCategories()
 // open with its lines.
 void TUn_BaseFrm::closeEvent(QCloseEvent *event)
 {
-    if (!commitPending() || !m_prompter.run(this, [this] { m_dm.baseSession.leave(); })) {
+    if (m_left) { // never joined
+        event->accept();
+        return;
+    }
+    if (!commitPending()) {
+        event->ignore();
+        return;
+    }
+    std::optional<bool> writeBack = true;
+    if (m_dm.baseSession.leavingOverwritesOthers())
+        writeBack = OwnerQuestions::writeOver(m_prompter, this, m_dm.CDSBase->fileName());
+    if (!writeBack || !m_prompter.run(this, [this, &writeBack] { m_dm.baseSession.leave(*writeBack); })) {
         event->ignore();
         return;
     }

@@ -56,6 +56,10 @@ private:
     void buildApplicationMenu();
     void buildStatusBar();
     bool confirmMarked(const QString &question);
+    // "(только чтение)" while the base file is open read only
+    void updateTitle();
+    // An explicit save over a file another program wrote since it was read.
+    bool mayOverwrite(const QString &path);
     void chooseGroupingColumn(int row, int column);
     void applyGrouping();
     void showCategories();

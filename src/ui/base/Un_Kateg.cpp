@@ -6,6 +6,7 @@
 #include "ui/widgets/DataGrid.h"
 #include "ui/widgets/FindDialog.h"
 #include "ui/widgets/Notification.h"
+#include "ui/widgets/OwnerQuestions.h"
 #include "ui/widgets/Prompter.h"
 #include "ui/widgets/QuickSearchBar.h"
 #include "ui/widgets/Ribbon.h"
@@ -21,7 +22,7 @@ using namespace Qt::StringLiterals;
 
 TUn_KategFrm::TUn_KategFrm(TDM &dm, const Folders &folders, SettingsStore &store, Prompter &prompter,
                            QWidget *parent)
-    : QWidget(parent, Qt::Window), CDKat(dm.CDKat), m_folders(folders), m_store(store), m_prompter(prompter),
+    : QWidget(parent, Qt::Window), CDKat(dm.CDKat), m_file(dm.categoriesFile), m_folders(folders), m_store(store), m_prompter(prompter),
       m_frame(this, prompter, store)
 {
     setObjectName(u"Un_KategFrm"_s);
@@ -105,14 +106,29 @@ void TUn_KategFrm::showModal()
 
 void TUn_KategFrm::LoadKat()
 {
-    m_prompter.run(this, [this] { Categories::load(*CDKat, m_folders); });
+    // declined, the list stays as the data module created it: empty and unsaved
+    m_prompter.run(this, [this] {
+        Categories::load(*CDKat, m_folders, &m_file, OwnerQuestions::askAccess(m_prompter, this));
+    });
+    setWindowTitle(OwnerQuestions::title(u"Категории"_s, m_file));
+}
+
+bool TUn_KategFrm::writeList()
+{
+    const QString path = Categories::savePath(m_folders);
+    if (m_file.changedOnDisk(path) && !OwnerQuestions::mayOverwrite(m_prompter, this, path))
+        return false;
+    Categories::save(*CDKat, m_folders, &m_file);
+    setWindowTitle(OwnerQuestions::title(u"Категории"_s, m_file));
+    return true;
 }
 
 void TUn_KategFrm::save()
 {
     if (!commitPending())
         return;
-    if (m_prompter.run(this, [this] { Categories::save(*CDKat, m_folders); }))
+    bool written = false;
+    if (m_prompter.run(this, [this, &written] { written = writeList(); }) && written)
         Notification::show(parentWidget() ? parentWidget() : this, Notification::savedHtml(), 3000);
 }
 
@@ -128,10 +144,7 @@ void TUn_KategFrm::closeEvent(QCloseEvent *event)
                        || m_prompter.askBeforeLosing(
                            this, u"Категории"_s,
                            u"Сохранить изменения списка категорий (%1)?"_s.arg(changes),
-                           [this] {
-                               Categories::save(*CDKat, m_folders);
-                               return true;
-                           },
+                           [this] { return writeList(); },
                            [] {});
     if (close)
         event->accept();

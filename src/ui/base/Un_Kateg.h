@@ -7,6 +7,7 @@
 class DataGrid;
 class FindDialog;
 class Folders;
+class OwnedFile;
 class Prompter;
 class QuickSearchBar;
 class Ribbon;
@@ -44,7 +45,11 @@ protected:
 
 private:
     void buildRibbon();
+    // Writes the list after asking when another program wrote its file since;
+    // false when the user keeps that program's file.
+    bool writeList();
 
+    OwnedFile &m_file; // the data module's lock of the categories file
     const Folders &m_folders;
     SettingsStore &m_store;
     Prompter &m_prompter;

@@ -8,6 +8,7 @@
 #include "ui/widgets/DataGrid.h"
 #include "ui/widgets/FindDialog.h"
 #include "ui/widgets/Notification.h"
+#include "ui/widgets/OwnerQuestions.h"
 #include "ui/widgets/Prompter.h"
 #include "ui/widgets/QuickSearchBar.h"
 #include "ui/widgets/Ribbon.h"
@@ -38,8 +39,15 @@ TShabl::TShabl(TDM &dm, SettingsStore &store, const Folders &folders, Prompter &
         m_dm.CDMainShab->postEdits();
         m_dm.CDShab->postEdits();
     });
-    for (const QString &message : m_dm.templates.load(m_folders))
+    bool declined = false;
+    for (const QString &message : m_dm.templates.load(m_folders, OwnerQuestions::askAccess(m_prompter, this), &declined))
         m_prompter.error(this, message);
+    if (declined) {
+        // the user chose not to open the templates: the window goes unseen
+        setAttribute(Qt::WA_DontShowOnScreen);
+        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+    }
+    updateTitle();
 
     const auto [central, layout, ribbon] = m_frame.body(u"Шаблоны "_s);
     m_ribbon = ribbon;
@@ -148,9 +156,21 @@ void TShabl::transfer()
     AddedLines::report(this, *m_dm.CDSVedaz, added, shownBefore);
 }
 
+void TShabl::updateTitle()
+{
+    const TemplateStore &t = m_dm.templates;
+    setWindowTitle(t.listFile().readOnlyFile().isEmpty() && t.linesFile().readOnlyFile().isEmpty()
+                       ? u"Шаблоны"_s
+                       : u"Шаблоны (только чтение)"_s);
+}
+
 void TShabl::quickSave()
 {
+    for (const QString &path : m_dm.templates.changedOnDisk(m_folders))
+        if (!OwnerQuestions::mayOverwrite(m_prompter, this, path))
+            return;
     m_dm.templates.save(m_folders);
+    updateTitle();
     m_frame.refreshStatus();
     Notification::show(m_main ? static_cast<QWidget *>(m_main) : this, Notification::savedHtml(), 3000);
 }

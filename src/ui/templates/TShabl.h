@@ -52,6 +52,8 @@ private:
     void onActive(const std::function<void(Table &)> &command);
     void buildRibbon();
     void applyLink();
+    // "(только чтение)" while a templates file is open read only
+    void updateTitle();
 
     TDM &m_dm;
     SettingsStore &m_store;
