@@ -70,3 +70,7 @@ rm -f "$out"
 # Batch commands in their windows against the same commands in the core:
 # each within 5 x the core's time + 50 ms and under its own goal.
 "$b/bench_windows" 2>/dev/null || true
+
+# The undo history: what 100 transfers of 20,000 lines keep on top of the
+# table, and the undo of one, right after it and after a save.
+"$b/bench_history" || true

@@ -467,6 +467,15 @@ void TstBaseWindow::deleteMarkedAsksWithTheCount()
     QVERIFY(!QGuiApplication::overrideCursor());
     QCOMPARE(base()->recordCount(), deletes ? lines - marked : lines);
     QTRY_COMPARE(b->statusText(4), u"Отмечено:"_s + QString::number(deletes ? 0 : marked));
+    if (!deletes)
+        return;
+    // one step, whatever the count
+    QVERIFY(activate(b));
+    QTest::keyClick(b, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(base()->recordCount(), lines);
+    QTRY_COMPARE(b->statusText(4), u"Отмечено:"_s + QString::number(marked));
+    QTest::keyClick(b, Qt::Key_Y, Qt::ControlModifier);
+    QCOMPARE(base()->recordCount(), lines - marked);
 }
 
 void TstBaseWindow::typingRightAfterAdd_data()

@@ -23,6 +23,7 @@ private Q_SLOTS:
     void damagedFileSaysSo();
     void shownModallyFromBothWindows();
     void commands();
+    void undoAndRedo();
     void closingWithChanges_data();
     void closingWithChanges();
     void typingRightAfterAdd();
@@ -132,6 +133,26 @@ void TstCategories::commands()
     kateg().action(u"actKatCopy"_s)->trigger();
     QCOMPARE(kateg().buffer(), u"Набрано"_s);
     QCOMPARE(t.state(), Table::State::Browse);
+}
+
+void TstCategories::undoAndRedo()
+{
+    useUserFolder();
+    start();
+    Table &t = *kateg().CDKat;
+    const QStringList shipped = Categories::names(t);
+    kateg().showModal();
+    QVERIFY(activate(&kateg()));
+    QVERIFY(!kateg().action(u"actUndo"_s)->isEnabled());
+    t.setRecNo(2);
+    kateg().action(u"actKatDelete"_s)->trigger();
+    QCOMPARE(Categories::names(t).size(), shipped.size() - 1);
+    QTest::keyClick(&kateg(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(Categories::names(t), shipped);
+    QCOMPARE(t.recNo(), 2);
+    QCOMPARE(t.changeCount(), 0);
+    QTest::keyClick(&kateg(), Qt::Key_Y, Qt::ControlModifier);
+    QCOMPARE(Categories::names(t).size(), shipped.size() - 1);
 }
 
 void TstCategories::closingWithChanges_data()

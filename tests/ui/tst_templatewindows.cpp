@@ -31,6 +31,8 @@ private Q_SLOTS:
     void quickSave();
     void transferInsertsTheTemplateInOrder();
     void commandsWaitForAClickedTable();
+    void undoFollowsTheUsedGrid();
+    void blockCutIsUndoneInBoth();
     void blockLayout();
     void blockQuestion_data();
     void blockQuestion();
@@ -248,6 +250,68 @@ void TstTemplateWindows::commandsWaitForAClickedTable()
     QCOMPARE(lines.recordCount(), before + 1);
     // with the link on the new line belongs to the current template
     QCOMPARE(lines.text(u"Otm"), m_app->dm().CDMainShab->text(u"Otm"));
+}
+
+// The list and the lines keep their own histories: the keys go back in the
+// table whose grid was used last, and a "Перенос" goes back in the
+// specification's.
+void TstTemplateWindows::undoFollowsTheUsedGrid()
+{
+    ownFiles();
+    start();
+    addLines({u"s1"_s});
+    TShabl *t = newest<TShabl>(w, u"actTemplates"_s);
+    QVERIFY(activate(t));
+    Table &list = *m_app->dm().CDMainShab;
+    Table &lines = *m_app->dm().CDShab;
+    // every line, whichever template the link shows
+    const auto count = [](const Table &table) { return table.packet(false).rows.size(); };
+    const size_t listBefore = count(list);
+    const size_t linesBefore = count(lines);
+    QTest::mouseClick(t->linesGrid()->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+    t->action(u"actAdd"_s)->trigger();
+    QTest::mouseClick(t->listGrid()->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+    t->action(u"actAdd"_s)->trigger();
+    QCOMPARE(count(list), listBefore + 1);
+    QCOMPARE(count(lines), linesBefore + 1);
+    QTest::keyClick(t, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(count(list), listBefore);
+    QCOMPARE(count(lines), linesBefore + 1);
+    QTest::mouseClick(t->linesGrid()->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+    QCOMPARE(t->action(u"actUndo"_s)->property("hintTitle").toString(), u"Отменить: Добавление строки"_s);
+    QTest::keyClick(t, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(count(lines), linesBefore);
+    QVERIFY(!t->action(u"actUndo"_s)->isEnabled());
+
+    const QStringList spec = names(*doc);
+    t->action(u"actTransfer"_s)->trigger();
+    QVERIFY(names(*doc).size() > spec.size());
+    w->action(u"actUndo"_s)->trigger();
+    QCOMPARE(names(*doc), spec);
+}
+
+// Lines moved into a block go back to the specification, and out of the
+// block, from either window.
+void TstTemplateWindows::blockCutIsUndoneInBoth()
+{
+    ownFiles();
+    start();
+    addLines({u"s1"_s, u"s2"_s, u"s3"_s});
+    TBlockFrm *b = newest<TBlockFrm>(w, u"actBlocks"_s);
+    QCOMPARE(block().recordCount(), 3);
+    QCOMPARE(doc->recordCount(), 0);
+    QVERIFY(activate(w));
+    QTest::keyClick(w, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(names(*doc), (QStringList{u"s1"_s, u"s2"_s, u"s3"_s}));
+    QVERIFY(block().isEmpty());
+    QVERIFY(activate(b));
+    QVERIFY(b->action(u"actRedo"_s)->isEnabled());
+    QTest::keyClick(b, Qt::Key_Y, Qt::ControlModifier);
+    QCOMPARE(block().recordCount(), 3);
+    QVERIFY(doc->isEmpty());
+    QTest::keyClick(b, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(doc->recordCount(), 3);
+    QVERIFY(block().isEmpty());
 }
 
 void TstTemplateWindows::blockLayout()

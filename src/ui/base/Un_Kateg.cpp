@@ -41,7 +41,9 @@ TUn_KategFrm::TUn_KategFrm(TDM &dm, const Folders &folders, SettingsStore &store
     layout->addWidget(m_quickSearch);
     buildRibbon();
 
-    LoadKat();
+    // at start nothing is asked: the lists only offer the names; a file
+    // another copy holds is read only until the window is opened
+    LoadKat(false);
 }
 
 TUn_KategFrm::~TUn_KategFrm() = default;
@@ -98,17 +100,37 @@ void TUn_KategFrm::buildRibbon()
 
 void TUn_KategFrm::showModal()
 {
+    // read only since the start: now that the user means to edit, ask again,
+    // unless edits made meanwhile would be lost by reading the file anew
+    const bool untouched = !CDKat->isActive() || CDKat->changeCount() == 0;
+    if (!m_file.readOnlyFile().isEmpty() && untouched) {
+        const QString path = m_file.readOnlyFile();
+        const auto holder = m_file.heldElsewhere(path);
+        const std::optional<OwnedFile::Access> access =
+            holder ? OwnerQuestions::askAccess(m_prompter, this)(path, *holder) : OwnedFile::Access::Own;
+        if (!access)
+            return;
+        if (*access != OwnedFile::Access::ReadOnly) {
+            m_file.release();
+            m_prompter.run(this, [this, access] {
+                Categories::load(*CDKat, m_folders, &m_file,
+                                 [access](const QString &, const FileOwner::Holder &) { return access; });
+            });
+            setWindowTitle(OwnerQuestions::title(u"Категории"_s, m_file));
+        }
+    }
     setWindowModality(Qt::ApplicationModal);
     show();
     raise();
     activateWindow();
 }
 
-void TUn_KategFrm::LoadKat()
+void TUn_KategFrm::LoadKat(bool ask)
 {
     // declined, the list stays as the data module created it: empty and unsaved
-    m_prompter.run(this, [this] {
-        Categories::load(*CDKat, m_folders, &m_file, OwnerQuestions::askAccess(m_prompter, this));
+    m_prompter.run(this, [this, ask] {
+        Categories::load(*CDKat, m_folders, &m_file,
+                         ask ? OwnerQuestions::askAccess(m_prompter, this) : OwnedFile::Ask());
     });
     setWindowTitle(OwnerQuestions::title(u"Категории"_s, m_file));
 }

@@ -27,7 +27,7 @@ public:
 
     // Shows the window modally without blocking the caller.
     void showModal();
-    void LoadKat();
+    void LoadKat(bool ask);
     void save();
 
     DataGrid *grid() const { return m_grid; }
