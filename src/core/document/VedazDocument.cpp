@@ -1,5 +1,6 @@
 #include "VedazDocument.h"
 
+#include "Recovery.h"
 #include "core/common/Error.h"
 #include "core/data/Table.h"
 #include "core/data/TableFile.h"
@@ -103,6 +104,27 @@ void VedazDocument::open(const QString &path, const QString &startFolder, Access
         m_readOnly = path; // taken by another copy meanwhile
     stamp(path);
     path_vedaz = startFolder;
+    FilName = path;
+}
+
+void VedazDocument::restore(const DataPacket &packet, const QString &original)
+{
+    leave();
+    RecoveryStore::restore(m_table, packet, QString());
+    m_owner.release();
+    m_readOnly.clear();
+    if (original.isEmpty() || QFileInfo(original).isRelative()) {
+        // unbound, or the new document's bare name: nothing on disk to hold
+        m_table.setFileName(original);
+        return;
+    }
+    const QString path = QFileInfo(original).absoluteFilePath();
+    if (m_owner.hold(path, false))
+        m_table.setFileName(path);
+    else
+        m_readOnly = path;
+    // what is on disk now is what a later save would write over knowingly
+    stamp(path);
     FilName = path;
 }
 
