@@ -109,7 +109,13 @@ void VedazDocument::open(const QString &path, const QString &startFolder, Access
 
 void VedazDocument::restore(const DataPacket &packet, const QString &original)
 {
+    // a copy that does not fit leaves the current document as it is
+    Table fits(u"CDSVedazRestored"_s);
+    fits.setFields(m_table.fields());
+    fits.loadPacket(packet);
     leave();
+    // the views hear of the document once it has its name
+    Table::Batch batch(m_table);
     RecoveryStore::restore(m_table, packet, QString());
     m_owner.release();
     m_readOnly.clear();
