@@ -268,23 +268,46 @@ private Q_SLOTS:
         QCOMPARE(QDir(root()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList());
     }
 
-    // A table still unsaved at the end (its write-back failed) is kept for
-    // the next start.
-    void unsavedAtTheEndIsKept()
+    void unsavedAtTheEnd_data()
     {
+        QTest::addColumn<bool>("bound");
+        QTest::addColumn<int>("kept");
+        QTest::newRow("write-back failed") << true << 1;
+        QTest::newRow("unbound, dropped by the program") << false << 0;
+    }
+    // At the normal end a table whose write-back failed is kept for the next
+    // start; an unbound one has nothing to write back and its copy goes.
+    void unsavedAtTheEnd()
+    {
+        QFETCH(bool, bound);
+        QFETCH(int, kept);
+        const QString unwritable = m_dir.filePath(u"missing/Kategorii.xml"_s);
         {
             RecoveryStore store(root());
             auto t = makeTable(u"CDKat"_s, Schemas::kat());
             store.watch(*t, u"CDKat"_s, u"Категории"_s);
             addLine(*t, u"Насосы"_s);
+            if (bound) {
+                t->setFileName(unwritable);
+                bool failed = false;
+                try {
+                    t->close();
+                } catch (const RanvekoError &) {
+                    failed = true;
+                }
+                QVERIFY(failed);
+            }
             // long before the delay is over
             store.finish();
+            t->setFileName(QString());
         }
         RecoveryStore next(root());
         const RecoveryStore::Found found = next.crashed();
-        QCOMPARE(found.items.size(), 1);
-        QCOMPARE(found.items.first().changes, 1);
-        QVERIFY(found.items.first().original.isEmpty());
+        QCOMPARE(found.items.size(), kept);
+        if (kept) {
+            QCOMPARE(found.items.first().changes, 1);
+            QCOMPARE(found.items.first().original, unwritable);
+        }
     }
 
     void answeredCopiesGo_data()

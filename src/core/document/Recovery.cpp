@@ -273,7 +273,10 @@ void RecoveryStore::finish()
     for (auto &p : m_entries) {
         Entry &e = *p;
         wait(e);
-        if (unsaved(e.table)) {
+        // A bound table still changed is one whose write-back failed. An
+        // unbound one has no write-back: the program drops its changes at
+        // the end, and so does its copy.
+        if (unsaved(e.table) && !e.table->fileName().isEmpty()) {
             startWrite(e);
             wait(e);
             kept = kept || e.hasCopy;

@@ -70,9 +70,10 @@ public:
     void watch(Table &t, const QString &key, const QString &label);
     // Writes every watched table with unsaved changes now and waits for it.
     void flush();
-    // The normal end: tables still unsaved (a failed write-back) are written
-    // and kept for the next start; everything else goes, the session folder
-    // with it when nothing is kept.
+    // The normal end, after the tables were written back: a bound table
+    // still unsaved (its write-back failed) is written and kept for the next
+    // start; everything else goes, the session folder with it when nothing
+    // is kept.
     void finish();
 
     // The copies left by sessions whose program is gone. The sessions read
