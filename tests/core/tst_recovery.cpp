@@ -8,6 +8,7 @@
 #include "TestTables.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -163,6 +164,29 @@ private Q_SLOTS:
         // dropping the changes gives back what the file held before them
         reread->cancelUpdates();
         QCOMPARE(column(*reread, u"NameKat"), before);
+    }
+
+    // Changes made one after another wait for the delay and reach the
+    // folder together, in one copy, soon after it.
+    void changesWaitForTheDelay()
+    {
+        RecoveryStore store(root());
+        store.setDelay(1500);
+        auto t = makeTable(u"CDKat"_s, Schemas::kat());
+        store.watch(*t, u"CDKat"_s, u"Категории"_s);
+        QSignalSpy written(&store, &RecoveryStore::written);
+        QElapsedTimer clock;
+        clock.start();
+        for (const QString &n : {u"Краны"_s, u"Насосы"_s, u"Фильтры"_s})
+            addLine(*t, n);
+        QTest::qWait(300);
+        QVERIFY(!QFileInfo::exists(store.sessionFolder() + u"/CDKat.json"_s));
+        QVERIFY(waitWritten(written, 1));
+        QVERIFY2(clock.elapsed() >= 1000 && clock.elapsed() < 1500 + 3000, qPrintable(QString::number(clock.elapsed())));
+        QTest::qWait(300);
+        QCOMPARE(written.count(), 1);
+        const QByteArray index = bytesOf(store.sessionFolder() + u"/CDKat.json"_s);
+        QVERIFY2(index.contains("\"changes\": 3"), index.constData());
     }
 
     void restoreKeepsTheTablesOrder_data()
