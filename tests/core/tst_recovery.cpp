@@ -100,6 +100,8 @@ private Q_SLOTS:
         QTest::newRow("edited") << u"edit"_s << QStringList{u"Задвижки"_s, u"Насосы"_s} << 1;
         QTest::newRow("deleted") << u"delete"_s << QStringList{u"Насосы"_s} << 1;
         QTest::newRow("several") << u"all"_s << QStringList{u"Задвижки"_s, u"Фильтры"_s} << 3;
+        QTest::newRow("inserted between, edited twice") << u"twice"_s
+                                                        << QStringList{u"Краны"_s, u"Вентили"_s, u"Насосы"_s} << 3;
     }
     // What a program that ended without finishing left is listed by the next
     // store and restored as it was, changed and bound to its file.
@@ -128,6 +130,18 @@ private Q_SLOTS:
                 t->first();
                 t->remove();
             }
+            if (edit == u"twice") {
+                t->setRecNo(2);
+                t->insert();
+                t->setValue(u"NameKat", u"Затворы"_s);
+                t->post();
+                for (const QString &name : {u"Клапаны"_s, u"Вентили"_s}) {
+                    t->setRecNo(2);
+                    t->edit();
+                    t->setValue(u"NameKat", name);
+                    t->post();
+                }
+            }
             if (edit == u"all") {
                 addLine(*t, u"Фильтры"_s);
                 t->setRecNo(2);
@@ -153,7 +167,7 @@ private Q_SLOTS:
         QCOMPARE(column(*restored, u"NameKat"), lines);
         QCOMPARE(restored->fileName(), original());
         QVERIFY(restored->isChanged());
-        QVERIFY(restored->changeCount() > 0);
+        QCOMPARE(restored->changeCount(), changes);
         // closed, it is written back to its file like any changed table
         restored->close();
         auto reread = makeTable(u"CDKat"_s, Schemas::kat());
@@ -194,10 +208,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("sort");
         QTest::addColumn<QString>("filter");
         QTest::addColumn<QStringList>("shown");
-        QTest::newRow("plain") << QString() << QString() << QStringList{u"Фильтры"_s, u"Краны"_s, u"Насосы"_s};
-        QTest::newRow("sorted") << u"NameKat"_s << QString() << QStringList{u"Краны"_s, u"Насосы"_s, u"Фильтры"_s};
-        QTest::newRow("filtered") << QString() << u"NameKat <> 'Краны'"_s
-                                  << QStringList{u"Фильтры"_s, u"Насосы"_s};
+        QTest::addColumn<bool>("withLog");
+        const QStringList all{u"Фильтры"_s, u"Краны"_s, u"Насосы"_s};
+        QTest::newRow("plain") << QString() << QString() << all << true;
+        QTest::newRow("sorted") << u"NameKat"_s << QString() << QStringList{u"Краны"_s, u"Насосы"_s, u"Фильтры"_s}
+                                << true;
+        QTest::newRow("filtered") << QString() << u"NameKat <> 'Краны'"_s << QStringList{u"Фильтры"_s, u"Насосы"_s}
+                                  << true;
+        QTest::newRow("without a log") << QString() << QString() << all << false;
+        QTest::newRow("sorted, without a log") << u"NameKat"_s << QString()
+                                               << QStringList{u"Краны"_s, u"Насосы"_s, u"Фильтры"_s} << false;
     }
     // A sorted or filtered table gets every restored line and keeps its view.
     void restoreKeepsTheTablesOrder()
@@ -205,6 +225,7 @@ private Q_SLOTS:
         QFETCH(QString, sort);
         QFETCH(QString, filter);
         QFETCH(QStringList, shown);
+        QFETCH(bool, withLog);
         auto source = makeTable(u"CDKat"_s, Schemas::kat());
         for (const QString &n : {u"Фильтры"_s, u"Краны"_s, u"Насосы"_s})
             addLine(*source, n);
@@ -213,8 +234,10 @@ private Q_SLOTS:
         t->setSortField(sort);
         t->setFilterText(filter);
         t->setFiltered(!filter.isEmpty());
-        RecoveryStore::restore(*t, source->packet(true), QString());
+        RecoveryStore::restore(*t, source->packet(withLog), QString());
         QCOMPARE(column(*t, u"NameKat"), shown);
+        if (withLog)
+            QCOMPARE(t->changeCount(), 3);
         QCOMPARE(t->sortField(), sort);
         QCOMPARE(t->isFiltered(), !filter.isEmpty());
         QVERIFY(t->isChanged());

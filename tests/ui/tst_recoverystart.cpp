@@ -88,7 +88,7 @@ private Q_SLOTS:
         if (restored) {
             QCOMPARE(column(*doc, u"Name"), (QStringList{u"Котёл"_s, u"Насос"_s}));
             QCOMPARE(doc->fileName(), original());
-            QVERIFY(w->document().hasUnsavedChanges());
+            QCOMPARE(doc->changeCount(), 2);
             QVERIFY2(w->windowTitle().startsWith(u"*Котельная.sxml"_s), qPrintable(w->windowTitle()));
             QCOMPARE(column(kat, u"NameKat"), QStringList{u"Задвижки"_s});
             QVERIFY(kat.changeCount() > 0);

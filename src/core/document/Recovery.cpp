@@ -362,35 +362,148 @@ void RecoveryStore::releaseClaims()
     m_claimed.clear();
 }
 
-void RecoveryStore::restore(Table &t, const DataPacket &packet, const QString &original)
+namespace {
+
+int shownBefore(const DataPacket &pk, int row)
 {
-    // The table can be left changed only by a change made through it. A
-    // blank line is added to the packet as inserted and then deleted through
-    // the table: the content and the restored change log stay as they were,
-    // and the table counts itself changed.
+    return int(std::count_if(pk.rows.begin(), pk.rows.begin() + row,
+                             [](const PacketRow &r) { return RowState::visible(r.state); }));
+}
+
+// Takes physical row `row` out of the packet; the log follows the rows after it.
+void dropRow(DataPacket &pk, int row)
+{
+    pk.rows.erase(pk.rows.begin() + row);
+    for (ChangeEntry &c : pk.changeLog) {
+        if (c.current > row)
+            --c.current;
+        if (c.original > row)
+            --c.original;
+    }
+}
+
+bool currentIs(const Table &t, int row, const QList<QVariant> &values)
+{
+    if (t.currentRow() != row || values.size() != t.fieldCount())
+        return false;
+    for (int f = 0; f < t.fieldCount(); ++f) {
+        if (t.value(f) != values.at(f))
+            return false;
+    }
+    return true;
+}
+
+void load(Table &t, DataPacket pk)
+{
+    t.loadPacket(std::move(pk));
+    if (!t.isActive())
+        t.open();
+}
+
+// The table counts itself changed only after a change made through it, so
+// the packet's last change is left out of the load and made again through
+// the table: content and log come out as they were. The view is unsorted and
+// unfiltered, so a packet written in table order shows its rows in order.
+// False when the packet does not allow it (no log, an order not its own).
+bool replayLast(Table &t, const DataPacket &packet)
+{
+    if (packet.changeLog.empty())
+        return false;
+    const ChangeEntry last = packet.changeLog.back();
+    DataPacket pk = packet;
+    pk.changeLog.pop_back();
+    const int n = int(pk.rows.size());
+    if (last.current < 0 || last.current >= n)
+        return false;
+    const QList<QVariant> values = pk.rows[size_t(last.current)].values;
+    switch (last.kind) {
+    case ChangeKind::Delete: {
+        pk.rows[size_t(last.current)].state &= quint8(~RowState::Deleted);
+        const int at = shownBefore(pk, last.current);
+        load(t, std::move(pk));
+        t.setRecNo(at + 1);
+        if (!currentIs(t, at, values))
+            return false;
+        t.remove();
+        return true;
+    }
+    case ChangeKind::Modify: {
+        if (last.original < 0 || last.original >= n || last.original == last.current)
+            return false;
+        pk.rows[size_t(last.original)].state &= quint8(~RowState::Original);
+        dropRow(pk, last.current);
+        const int old = last.original > last.current ? last.original - 1 : last.original;
+        const QList<QVariant> before = pk.rows[size_t(old)].values;
+        const int at = shownBefore(pk, old);
+        load(t, std::move(pk));
+        t.setRecNo(at + 1);
+        if (!currentIs(t, at, before))
+            return false;
+        t.edit();
+        for (int f = 0; f < t.fieldCount(); ++f)
+            t.setValue(f, values.at(f));
+        t.post();
+        return currentIs(t, at, values);
+    }
+    case ChangeKind::Insert: {
+        dropRow(pk, last.current);
+        const int at = shownBefore(pk, last.current);
+        const int shown = shownBefore(pk, int(pk.rows.size()));
+        load(t, std::move(pk));
+        if (at < shown) {
+            t.setRecNo(at + 1);
+            t.insert();
+        } else {
+            t.append();
+        }
+        for (int f = 0; f < t.fieldCount(); ++f)
+            t.setValue(f, values.at(f));
+        t.post();
+        return currentIs(t, at, values);
+    }
+    default:
+        return false;
+    }
+}
+
+// Without a change to make again: a blank line added to the packet as
+// inserted, then deleted through the table. The log holds two changes more.
+void loadWithBlank(Table &t, const DataPacket &packet)
+{
     DataPacket pk = packet;
     const int blank = int(pk.rows.size());
     pk.rows.push_back({RowState::Inserted, QList<QVariant>(pk.fields.size())});
     pk.changeLog.push_back({blank, -1, ChangeKind::Insert});
+    const int shown = shownBefore(pk, blank);
+    load(t, std::move(pk));
+    t.setRecNo(shown + 1);
+    if (currentIs(t, shown, QList<QVariant>(t.fieldCount())))
+        t.remove();
+}
 
+} // namespace
+
+void RecoveryStore::restore(Table &t, const DataPacket &packet, const QString &original)
+{
     if (t.isActive())
         t.checkBrowseMode();
     const QString before = t.fileName();
     const QString sort = t.sortField();
     const bool filtered = t.isFiltered();
-    const auto visible = std::count_if(packet.rows.begin(), packet.rows.end(),
-                                       [](const PacketRow &r) { return RowState::visible(r.state); });
     Table::Batch batch(t);
+    // unbound while opened, so that open() does not read the file instead
+    t.setFileName(QString());
+    t.setFiltered(false);
+    t.setSortField(QString());
+    bool replayed = false;
     try {
-        // unbound while opened, so that open() does not read the file instead
-        t.setFileName(QString());
-        // unsorted and unfiltered, the blank line is the last one shown
-        t.setFiltered(false);
-        t.setSortField(QString());
-        t.loadPacket(std::move(pk));
-        if (!t.isActive())
-            t.open();
-        t.last();
+        replayed = replayLast(t, packet) && t.isChanged();
+    } catch (const RanvekoError &) {
+        // the load below says whether the packet fits at all
+    }
+    try {
+        if (!replayed)
+            loadWithBlank(t, packet);
     } catch (...) {
         // a packet the table refuses leaves it as it was
         t.setFileName(before);
@@ -398,8 +511,6 @@ void RecoveryStore::restore(Table &t, const DataPacket &packet, const QString &o
         t.setFiltered(filtered);
         throw;
     }
-    if (t.recordCount() == visible + 1)
-        t.remove();
     t.setSortField(sort);
     t.setFiltered(filtered);
     if (!original.isEmpty())
