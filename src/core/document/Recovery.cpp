@@ -217,8 +217,9 @@ void RecoveryStore::startWrite(Entry &e)
 
 void RecoveryStore::writeDone(Entry &e)
 {
-    if (!e.inFlight)
-        return; // already handled by wait()
+    // handled by wait() already, or the signal of a write before the one now running
+    if (!e.inFlight || !e.watcher.isFinished())
+        return;
     e.inFlight = false;
     const QString error = e.watcher.result();
     if (error.isEmpty()) {
