@@ -1,3 +1,4 @@
+#include "core/document/Recovery.h"
 #include "ui/app/Startup.h"
 #include "ui/app/unVedaz.h"
 #include "ui/widgets/Desktop.h"
@@ -37,6 +38,8 @@ int main(int argc, char **argv)
     const QStringList args = QCoreApplication::arguments();
     if (args.size() > 1)
         main.openFile(args.at(1));
+    // after the file asked for, so that a restored specification is the one shown
+    startup.startRecovery(RecoveryStore::defaultRoot());
     if (qEnvironmentVariableIsSet("RANVEKO_STARTUP_TIME")) {
         // how long until the shown main window is painted
         QTimer::singleShot(0, &app, [&clock] { std::fprintf(stderr, "startup_ms %lld\n", clock.elapsed()); });

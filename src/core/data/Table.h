@@ -126,6 +126,9 @@ public:
     // Change log.
     int changeCount() const { return int(m_log.size()); }
     bool isChanged() const { return m_changed; }
+    // Loaded content that differs from the bound file (a recovered copy):
+    // written back as a change would be.
+    void markChanged() { m_changed = true; }
     void mergeChangeLog();
     void cancelUpdates();
 

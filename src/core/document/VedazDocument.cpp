@@ -1,5 +1,6 @@
 #include "VedazDocument.h"
 
+#include "Recovery.h"
 #include "core/common/Error.h"
 #include "core/data/Table.h"
 #include "core/data/TableFile.h"
@@ -95,6 +96,30 @@ void VedazDocument::open(const QString &path, const QString &startFolder, Access
     if (m_file.opened(path, access))
         m_table.setFileName(path);
     path_vedaz = startFolder;
+    FilName = path;
+}
+
+void VedazDocument::restore(const DataPacket &packet, const QString &original)
+{
+    // a copy that does not fit leaves the current document as it is
+    Table fits(u"CDSVedazRestored"_s);
+    fits.setFields(m_table.fields());
+    fits.loadPacket(packet);
+    leave();
+    // the views hear of the document once it has its name
+    Table::Batch batch(m_table);
+    RecoveryStore::restore(m_table, packet, QString());
+    m_file.release();
+    if (original.isEmpty() || QFileInfo(original).isRelative()) {
+        // unbound, or the new document's bare name: nothing on disk to hold
+        m_table.setFileName(original);
+        return;
+    }
+    const QString path = QFileInfo(original).absoluteFilePath();
+    // what is on disk now is what a later save would write over knowingly;
+    // another copy holding the file leaves it read only here
+    if (m_file.opened(path, m_file.heldElsewhere(path) ? Access::ReadOnly : Access::Own))
+        m_table.setFileName(path);
     FilName = path;
 }
 

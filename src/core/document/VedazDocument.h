@@ -6,6 +6,7 @@
 #include <QString>
 #include <optional>
 
+struct DataPacket;
 class Folders;
 class SettingsStore;
 class Table;
@@ -64,6 +65,12 @@ public:
     // `path` is the bound file and another program wrote it after it was
     // read or saved here: writing over it would lose what that program wrote.
     bool changedOnDisk(const QString &path) const;
+    // A recovery copy of a specification that was being edited when the
+    // program ended abnormally: the current document is left, the copy's
+    // lines become the document, bound to `original` (unless another running
+    // copy holds it: then read only) and changed, so that the user decides
+    // where they are saved.
+    void restore(const DataPacket &packet, const QString &original);
     void saveAs(const QString &path);
     QString quickSavePath() const;
     void quickSave();

@@ -8,6 +8,7 @@
 #include <memory>
 
 class Desktop;
+class RecoveryStore;
 class Prompter;
 class TProfFrm;
 class TUn_KategFrm;
@@ -31,8 +32,14 @@ public:
     // Destroys the windows and closes every table; a failed write-back is
     // shown in the error box.
     void shutdown();
+    // Keeps copies of the unsaved tables under `root` from now on and offers,
+    // one question each, what a program that ended abnormally left there.
+    void startRecovery(const QString &root);
+    RecoveryStore *recovery() const { return m_recovery.get(); }
 
 private:
+    void offerRecovered();
+
     SettingsStore &m_store;
     Prompter &m_prompter;
     Folders m_folders;
@@ -40,4 +47,5 @@ private:
     std::unique_ptr<TVedazFr> m_main;
     std::unique_ptr<TProfFrm> m_profiles; // the hidden one start-up creates
     QPointer<TUn_KategFrm> m_kateg;        // the one for the run, owned by the main window
+    std::unique_ptr<RecoveryStore> m_recovery;
 };
