@@ -596,6 +596,14 @@ void TstMainWindow::undoDropsTheTypedText()
     QAction *redo = w->action(u"actRedo"_s);
     const auto hint = [](QAction *a) { return a->property("hintTitle").toString(); };
     addLines({u"a"_s, u"b"_s});
+    // text still in a cell's editor is the first thing to go
+    QVERIFY(typeIntoCell(w->grid(), 1, 1, u"x"_s));
+    undo->hover();
+    QCOMPARE(hint(undo), u"Отменить: Ввод в ячейке"_s);
+    undo->trigger();
+    QVERIFY(!w->grid()->isEditing());
+    QCOMPARE(doc->recordCount(), 2);
+    QCOMPARE(doc->valueAt(1, doc->field(u"Name")).toString(), u"b"_s);
     QAbstractItemModel *m = w->grid()->model();
     QVERIFY(m->setData(m->index(0, 1), u"typed"_s, Qt::EditRole));
     QCOMPARE(hint(undo), u"Отменить: Изменение строки"_s);

@@ -145,6 +145,10 @@ TableFrame::History TableFrame::addHistory()
                                   },
                                   WindowItem::Keep});
     m_history.redo->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+    // an open cell editor says nothing when it opens: the hints are made
+    // anew when the pointer reaches a button
+    for (QAction *a : {m_history.undo, m_history.redo})
+        QObject::connect(a, &QAction::hovered, m_context.get(), [this] { updateHistory(); });
     for (const QPointer<DataGrid> &g : m_grids) {
         if (g)
             watchHistory(g->tableModel()->table());
@@ -197,12 +201,15 @@ void TableFrame::updateHistory()
     DataGrid *g = historyGrid();
     const Table *t = g ? &g->tableModel()->table() : nullptr;
     const QUndoStack *h = t ? t->history() : nullptr;
+    const bool editing = g && g->isEditing();
     const bool typing = t && t->isActive() && t->state() != Table::State::Browse && t->isModified();
-    const bool canUndo = t && t->canUndo();
+    const bool canUndo = editing || (t && t->canUndo());
     const bool canRedo = t && t->canRedo();
     m_history.undo->setEnabled(canUndo);
     m_history.redo->setEnabled(canRedo);
-    const QString undoStep = typing ? QStringLiteral("Изменение строки") : (canUndo ? h->undoText() : QString());
+    const QString undoStep = editing ? QStringLiteral("Ввод в ячейке")
+                             : typing ? QStringLiteral("Изменение строки")
+                             : (canUndo ? h->undoText() : QString());
     Ribbon::setHint(m_history.undo, undoStep.isEmpty() ? QStringLiteral("Отменить") : QStringLiteral("Отменить: ") + undoStep,
                     m_history.undo->property("hintText").toString());
     Ribbon::setHint(m_history.redo,
