@@ -102,6 +102,10 @@ private Q_SLOTS:
         QTest::newRow("several") << u"all"_s << QStringList{u"Задвижки"_s, u"Фильтры"_s} << 3;
         QTest::newRow("inserted between, edited twice") << u"twice"_s
                                                         << QStringList{u"Краны"_s, u"Вентили"_s, u"Насосы"_s} << 3;
+        // Enter alone leaves the line in edit: the copy holds it all the same
+        QTest::newRow("edited, line not left") << u"typed"_s << QStringList{u"Задвижки"_s, u"Насосы"_s} << 1;
+        QTest::newRow("inserted, line not left") << u"typed new"_s
+                                                 << QStringList{u"Краны"_s, u"Вентили"_s, u"Насосы"_s} << 1;
     }
     // What a program that ended without finishing left is listed by the next
     // store and restored as it was, changed and bound to its file.
@@ -142,6 +146,16 @@ private Q_SLOTS:
                     t->post();
                 }
             }
+            if (edit == u"typed") {
+                t->first();
+                t->edit();
+                t->setValue(u"NameKat", u"Задвижки"_s);
+            }
+            if (edit == u"typed new") {
+                t->setRecNo(2);
+                t->insert();
+                t->setValue(u"NameKat", u"Вентили"_s);
+            }
             if (edit == u"all") {
                 addLine(*t, u"Фильтры"_s);
                 t->setRecNo(2);
@@ -162,6 +176,24 @@ private Q_SLOTS:
         QCOMPARE(item.changes, changes);
         QVERIFY(item.time >= start && item.time <= QDateTime::currentDateTime());
 
+        {
+            // the changes given up ("Нет" at the end), the file stays as it is
+            QFile file(original());
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            const QByteArray bytes = file.readAll();
+            // a rewrite of the same bytes shows in the time
+            const QDateTime stamp(QDate(2020, 1, 2), QTime(3, 4, 5));
+            QVERIFY(file.setFileTime(stamp, QFileDevice::FileModificationTime));
+            file.close();
+            auto dropped = makeTable(u"CDKat"_s, Schemas::kat());
+            RecoveryStore::restore(*dropped, *item.packet, item.original);
+            dropped->cancelUpdates();
+            QCOMPARE(column(*dropped, u"NameKat"), before);
+            dropped->close();
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), bytes);
+            QCOMPARE(file.fileTime(QFileDevice::FileModificationTime), stamp);
+        }
         auto restored = makeTable(u"CDKat"_s, Schemas::kat());
         RecoveryStore::restore(*restored, *item.packet, item.original);
         QCOMPARE(column(*restored, u"NameKat"), lines);

@@ -943,6 +943,48 @@ std::vector<int> tableOrder(const std::vector<ChangeEntry> &log, int n)
 
 } // namespace
 
+DataPacket Table::packetWithEdit() const
+{
+    DataPacket pk = packet(true);
+    if (!isActive() || m_state == State::Browse || !m_bufferModified || m_cursor < 0)
+        return pk;
+    if (m_state == State::Insert) {
+        // in table order, where the line stands
+        const std::vector<int> &order = seq();
+        int at = 0;
+        for (int p : order) {
+            if (p == m_pending)
+                break;
+            ++at;
+        }
+        pk.rows.insert(pk.rows.begin() + at, {RowState::Inserted, m_buffer});
+        for (ChangeEntry &c : pk.changeLog) {
+            if (c.current >= at)
+                ++c.current;
+            if (c.original >= at)
+                ++c.original;
+        }
+        pk.changeLog.push_back({at, -1, ChangeKind::Insert});
+        return pk;
+    }
+    const int p = m_view[size_t(m_cursor)];
+    if (m_buffer == m_rows[size_t(p)].values)
+        return pk;
+    int at = 0;
+    for (int q : seq()) {
+        if (q == p)
+            break;
+        if (q != m_pending)
+            ++at;
+    }
+    PacketRow &old = pk.rows[size_t(at)];
+    const quint8 state = (old.state & RowState::Inserted) | RowState::Modified;
+    old.state |= RowState::Original;
+    pk.rows.push_back({state, m_buffer});
+    pk.changeLog.push_back({int(pk.rows.size()) - 1, at, ChangeKind::Modify});
+    return pk;
+}
+
 void Table::loadPacket(DataPacket pk)
 {
     PacketLimits::checkRowWidths(pk);

@@ -126,9 +126,15 @@ public:
     // Change log.
     int changeCount() const { return int(m_log.size()); }
     bool isChanged() const { return m_changed; }
-    // Loaded content that differs from the bound file (a recovered copy):
-    // written back as a change would be.
-    void markChanged() { m_changed = true; }
+    // Loaded content whose change log holds what the bound file lacks (a
+    // recovered copy): written back as a change would be, and giving the
+    // changes up leaves the file as it is.
+    void markChanged()
+    {
+        m_changed = true;
+        m_logEmptyAtSync = true;
+        m_mergedSinceSync = false;
+    }
     void mergeChangeLog();
     void cancelUpdates();
 
@@ -142,6 +148,9 @@ public:
 
     // Content as a data packet, with or without the change log.
     DataPacket packet(bool withLog) const;
+    // With the log, and a line still being edited counted as posted: what a
+    // copy kept against a crash holds.
+    DataPacket packetWithEdit() const;
     void loadPacket(DataPacket packet);
     void loadFromFile(const QString &path);
     void saveToFile(const QString &path, FileForm form, bool withLog);

@@ -141,7 +141,8 @@ void RecoveryStore::setDelay(int ms)
 
 bool RecoveryStore::unsaved(const Table *t)
 {
-    return t && t->isActive() && (t->isChanged() || t->changeCount() > 0);
+    return t && t->isActive()
+           && (t->isChanged() || t->changeCount() > 0 || (t->state() != Table::State::Browse && t->isModified()));
 }
 
 void RecoveryStore::watch(Table &t, const QString &key, const QString &label)
@@ -203,11 +204,12 @@ void RecoveryStore::startWrite(Entry &e)
 {
     Table &t = *e.table;
     // taken here, on the GUI thread: a copy of shared values, cheap at any size
-    DataPacket packet = t.packet(true);
+    // a line still being edited counts: Enter alone does not post it
+    DataPacket packet = t.packetWithEdit();
     QJsonObject index{{u"label"_s, e.label},
                       {u"original"_s, t.fileName()},
                       {u"time"_s, QDateTime::currentDateTime().toString(Qt::ISODateWithMs)},
-                      {u"changes"_s, t.changeCount()}};
+                      {u"changes"_s, int(packet.changeLog.size())}};
     const QString stem = m_folder + u'/' + e.key;
     e.dirty = false;
     e.inFlight = true;
