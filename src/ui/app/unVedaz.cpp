@@ -200,18 +200,10 @@ bool TVedazFr::keepOtherWrites()
     const QString path = m_dm.CDSVedaz->fileName();
     if (!m_doc.hasUnsavedChanges() || !m_doc.changedOnDisk(path))
         return true;
-    const QString text =
-        u"Файл \"%1\" изменён другой программой после того, как был открыт здесь.\n\n"
-        u"«Да» — записать в него ваши изменения, «Нет» — оставить файл как есть (ваши изменения не сохранятся), "
-        u"«Отмена» — вернуться к спецификации."_s.arg(QDir::toNativeSeparators(path));
-    switch (m_prompter.question(this, u"Файл изменён"_s, text)) {
-    case Prompter::Answer::Yes:
-        return true;
-    case Prompter::Answer::No:
-        return m_prompter.run(this, [this] { m_doc.discardChanges(); });
-    default:
+    const std::optional<bool> writeOver = OwnerQuestions::writeOver(m_prompter, this, path, u"к спецификации"_s);
+    if (!writeOver)
         return false;
-    }
+    return *writeOver || m_prompter.run(this, [this] { m_doc.discardChanges(); });
 }
 
 // A save over the document's own file that another program wrote meanwhile.

@@ -35,12 +35,12 @@ bool mayOverwrite(Prompter &prompter, QWidget *parent, const QString &path)
            == Prompter::Answer::Ok;
 }
 
-std::optional<bool> writeOver(Prompter &prompter, QWidget *parent, const QString &path)
+std::optional<bool> writeOver(Prompter &prompter, QWidget *parent, const QString &path, const QString &backTo)
 {
     const QString text =
         u"Файл \"%1\" изменён другой программой после того, как был открыт здесь.\n\n"
         u"«Да» — записать в него ваши изменения, «Нет» — оставить файл как есть (ваши изменения не сохранятся), "
-        u"«Отмена» — вернуться к окну."_s.arg(QDir::toNativeSeparators(path));
+        u"«Отмена» — вернуться %2."_s.arg(QDir::toNativeSeparators(path), backTo);
     switch (prompter.question(parent, u"Файл изменён"_s, text)) {
     case Prompter::Answer::Yes:
         return true;

@@ -18,7 +18,9 @@ bool mayOverwrite(Prompter &prompter, QWidget *parent, const QString &path);
 // The write-back of `path` at a close would replace what another program
 // wrote after it was read here: true to write over it, false to leave the
 // file as it is (the changes are dropped), none to go back to the window.
-std::optional<bool> writeOver(Prompter &prompter, QWidget *parent, const QString &path);
+// `backTo` names where Cancel returns.
+std::optional<bool> writeOver(Prompter &prompter, QWidget *parent, const QString &path,
+                              const QString &backTo = QStringLiteral("к окну"));
 // The window's title with the read-only mark when `file` is read only.
 QString title(const QString &caption, const OwnedFile &file);
 
