@@ -3,6 +3,7 @@
 #include "ui/app/unVedaz.h"
 #include "ui/widgets/Desktop.h"
 #include "ui/widgets/Prompter.h"
+#include "ui/widgets/WindowItems.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -19,6 +20,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("ranveko-spech"));
     QApplication::setStyle(QStringLiteral("Fusion"));
+    Icons::useInstalledTheme();
     // The interface is Russian whatever the system's language: the toolkit's
     // own dialogs and buttons too.
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));

@@ -18,6 +18,7 @@
 #include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUndoStack>
 
 using namespace Qt::StringLiterals;
 
@@ -62,6 +63,8 @@ private Q_SLOTS:
     void lineCommands_data();
     void lineCommands();
     void movesOnEmptyTable();
+    void renumber_data();
+    void renumber();
     void closedTableRefusesCommands();
     void grouping();
     void groupingSurvivesNewAndOpen();
@@ -140,6 +143,69 @@ void TstDocument::lineCommands()
     QTEST(t->changeCount(), "changes");
     if (commands.contains(u"up") || commands.contains(u"down"))
         QCOMPARE(buffer.VedazName, QString()); // a move empties the texts
+}
+
+void TstDocument::renumber_data()
+{
+    // a line: number, name, quantity, unit ("-" for no number)
+    QTest::addColumn<QStringList>("start");
+    QTest::addColumn<QString>("sortField");
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("result"); // every line, in insertion order
+
+    const QStringList mixed = {u"7:Система П1::"_s, u"7:Вентилятор:1:шт"_s, u"-:Воздуховод:12,5:"_s,
+                               u"100:Заглушка::м"_s, u"3:::"_s, u"-:Система В1::"_s, u"1:Клапан:2:шт"_s};
+    QTest::newRow("headings and empty lines get none") << mixed << QString() << QString()
+                                                       << "-:Система П1,1:Вентилятор,2:Воздуховод,3:Заглушка,"
+                                                          "-:,-:Система В1,4:Клапан";
+    QTest::newRow("in the order shown by name")
+        << QStringList{u"1:Б:1:шт"_s, u"2:В:1:шт"_s, u"3:А:1:шт"_s} << u"Name"_s << QString() << "2:Б,3:В,1:А";
+    // the numbers are the sort: each line keeps the place it was shown at,
+    // a heading losing its number moves to the top afterwards
+    QTest::newRow("sorted by the number itself")
+        << QStringList{u"30:в:1:шт"_s, u"10:а:1:шт"_s, u"20:Раздел::"_s, u"10:б:1:шт"_s} << u"NRec"_s << QString()
+        << "3:в,1:а,-:Раздел,2:б";
+    QTest::newRow("only the shown lines")
+        << QStringList{u"5:Клапан:1:шт"_s, u"6:Вентилятор:1:шт"_s, u"7:Клапан КВР:1:шт"_s} << QString()
+        << u"SUBSTRING(Name, 1, 6) = 'Клапан'"_s << "1:Клапан,6:Вентилятор,2:Клапан КВР";
+    QTest::newRow("empty table") << QStringList() << QString() << QString() << "";
+}
+
+void TstDocument::renumber()
+{
+    QFETCH(QStringList, start);
+    QFETCH(QString, sortField);
+    QFETCH(QString, filter);
+    auto t = spec({});
+    t->keepHistory();
+    for (const QString &l : start) {
+        const QStringList f = l.split(u':');
+        t->append();
+        if (f[0] != u"-")
+            t->setValue(u"NRec", f[0]);
+        t->setValue(u"Name", f[1]);
+        t->setValue(u"Kolvo", f[2]);
+        t->setValue(u"EdIzm", f[3]);
+        t->post();
+    }
+    t->mergeChangeLog();
+    t->clearHistory();
+    const QString before = lines(*t);
+    t->setSortField(sortField);
+    if (!filter.isEmpty()) {
+        t->setFilterText(filter);
+        t->setFiltered(true);
+    }
+    LineCommands::renumber(*t);
+    t->setFiltered(false);
+    t->setSortField({});
+    QTEST(lines(*t), "result");
+    QCOMPARE(t->canUndo(), !start.isEmpty());
+    if (start.isEmpty())
+        return;
+    QCOMPARE(t->history()->undoText(), u"Перенумерация"_s);
+    t->undo();
+    QCOMPARE(lines(*t), before);
 }
 
 void TstDocument::movesOnEmptyTable()

@@ -1,3 +1,4 @@
+#include "TestTables.h"
 #include "AppFixture.h"
 #include "core/document/FileOwner.h"
 #include "Typing.h"
@@ -96,6 +97,8 @@ private Q_SLOTS:
     void endingAsksEveryWindowFirst();
     void statusLineAfterOpenUnderGrouping();
     void columnsKeepTheirCaptionsReadable();
+    void gridFillsTheWindowAndShowsEveryNumber();
+    void renumberIsOneStep();
     void sortedLinesStayPutAfterAnEdit();
     void exportWritesAndOpensTheDrawing();
 
@@ -999,6 +1002,85 @@ void TstMainWindow::columnsKeepTheirCaptionsReadable()
     m_store->writeInteger(Registry::GridKey + u"\\GridSpech"_s, u"Col0"_s, 12);
     start();
     QCOMPARE(w->grid()->columnWidth(0), 12);
+}
+
+void TstMainWindow::gridFillsTheWindowAndShowsEveryNumber()
+{
+    start();
+    DataGrid *g = w->grid();
+    const int name = g->stretchColumn();
+    QCOMPARE(name, 1);
+    auto total = [g] {
+        int sum = 0;
+        for (int c = 0; c < g->model()->columnCount(); ++c)
+            sum += g->columnWidth(c);
+        return sum;
+    };
+    // the name column takes the room the others leave, and gives it back
+    // down to its own width
+    const int designed = g->columnWidth(name);
+    QVERIFY(total() >= g->viewport()->width());
+    w->resize(2000, w->height());
+    QTRY_COMPARE(total(), g->viewport()->width());
+    const int wide = g->columnWidth(name);
+    QVERIFY(wide > designed);
+    w->resize(2300, w->height());
+    QTRY_COMPARE(total(), g->viewport()->width());
+    QCOMPARE(g->columnWidth(name), wide + 300);
+    w->resize(600, w->height());
+    QTRY_COMPARE(g->columnWidth(name), designed);
+    w->resize(2000, w->height());
+
+    // three- and four-digit numbers and quantities read whole, after a batch and a typed line
+    {
+        Table::Batch batch(*doc, u"Перенос"_s);
+        for (int i = 1; i <= 120; ++i) {
+            doc->append();
+            doc->setValue(u"NRec", i);
+            doc->setValue(u"Name", u"Клапан"_s);
+            doc->post();
+        }
+    }
+    const QFontMetrics fm(g->font());
+    QVERIFY(g->columnWidth(0) >= fm.horizontalAdvance(u"120"_s) + 8);
+    doc->append();
+    doc->setValue(u"NRec", 1000);
+    doc->setValue(u"Kolvo", u"12 345,5"_s);
+    doc->post();
+    QVERIFY(g->columnWidth(0) >= fm.horizontalAdvance(u"1000"_s) + 8);
+    QVERIFY(g->columnWidth(6) >= fm.horizontalAdvance(u"12 345,5"_s) + 8);
+    QTRY_COMPARE(total(), g->viewport()->width());
+
+    // the sorted column is marked; the user's choice of field, not the header's flip, decides
+    QCOMPARE(g->horizontalHeader()->sortIndicatorSection(), -1);
+    w->action(u"actSortBy1"_s)->trigger();
+    QCOMPARE(g->horizontalHeader()->sortIndicatorSection(), 1);
+    w->action(u"actSortBy0"_s)->trigger();
+    QCOMPARE(g->horizontalHeader()->sortIndicatorSection(), 0);
+    QCOMPARE(g->horizontalHeader()->sortIndicatorOrder(), Qt::AscendingOrder);
+}
+
+void TstMainWindow::renumberIsOneStep()
+{
+    start();
+    addLines({u"Система П1"_s, u"Вентилятор"_s, u"Клапан"_s});
+    for (int row : {1, 2}) {
+        doc->setRecNo(row + 1);
+        doc->edit();
+        doc->setValue(u"NRec", 7);
+        doc->setValue(u"EdIzm", u"шт"_s);
+        doc->post();
+    }
+    QAction *renumber = w->action(u"actRenumber"_s);
+    QVERIFY(renumber);
+    const QList<QToolButton *> buttons = w->findChildren<QToolButton *>();
+    QVERIFY(std::any_of(buttons.begin(), buttons.end(), [renumber](const QToolButton *b) {
+        return b->defaultAction() == renumber && b->accessibleName() == u"Перенумеровать"_s;
+    }));
+    renumber->trigger();
+    QCOMPARE(column(*doc, u"NRec"), (QStringList{QString(), u"1"_s, u"2"_s}));
+    QTest::keyClick(w->grid(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(column(*doc, u"NRec"), (QStringList{QString(), u"7"_s, u"7"_s}));
 }
 
 // Under a sort, lines with equal names keep their order through a post and a

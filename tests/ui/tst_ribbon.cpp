@@ -237,7 +237,7 @@ void TstRibbon::everydayGroupsStayOpenLongest()
     const QList<RibbonGroup *> groups = m_w->ribbon->groups(0);
     groups.at(1)->setKeepPriority(10);
     groups.last()->setKeepPriority(1);
-    resizeTo(1100);
+    resizeTo(1300);
     QVERIFY(!groups.at(1)->isCollapsed());
     QVERIFY(groups.at(2)->isCollapsed());
     QVERIFY(groups.last()->isCollapsed());
@@ -247,6 +247,10 @@ void TstRibbon::everydayGroupsStayOpenLongest()
     QTRY_VERIFY(panel->isVisible());
     groups.at(2)->buttons().first()->click();
     QTRY_VERIFY(!panel->isVisible());
+    // a group of one command never folds into a panel that holds it alone
+    resizeTo(500);
+    for (const RibbonGroup *g : groups)
+        QCOMPARE(g->isCollapsed(), g->buttons().size() + g->findChildren<QLineEdit *>().size() > 1);
 }
 
 void TstRibbon::narrowWindowCollapsesGroupsFromTheRight()

@@ -578,6 +578,33 @@ Table::Batch::~Batch()
     Q_EMIT m_table.currentChanged();
 }
 
+void Table::setShownValues(int field, const QList<QVariant> &values, const QString &stepName)
+{
+    checkBrowseMode();
+    if (field < 0 || field >= fieldCount() || values.size() != recordCount())
+        throw RanvekoError(u"Invalid argument"_s);
+    Batch batch(*this, stepName);
+    const int current = m_cursor;
+    // while the lines are written they keep their rows, whatever the sort
+    // and the filter would make of their new values
+    const int sortIndex = std::exchange(m_sortIndex, -1);
+    const bool filtered = std::exchange(m_filtered, false);
+    const auto restore = qScopeGuard([&] {
+        m_sortIndex = sortIndex;
+        m_filtered = filtered;
+        resetView(current >= 0 && current < recordCount() ? m_view[size_t(current)] : -1);
+    });
+    for (int row = 0; row < recordCount(); ++row) {
+        const QVariant value = convert(field, values[row]);
+        if (m_rows[size_t(m_view[size_t(row)])].values.at(field) == value)
+            continue;
+        setCursor(row, false);
+        edit();
+        setValue(field, value);
+        post();
+    }
+}
+
 void Table::postEdits()
 {
     Q_EMIT editorsCommitRequested();

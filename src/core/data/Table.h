@@ -76,6 +76,11 @@ public:
     // window runs it.
     void postEdits();
     bool isModified() const { return m_bufferModified; }
+    // Sets `field` of every shown line to values[row] as one batch named
+    // `stepName`. Each value goes to the line shown at that row when the
+    // call starts, even when the sort or the filter depends on the field;
+    // the lines take their new places at the end.
+    void setShownValues(int field, const QList<QVariant> &values, const QString &stepName);
 
     // The changes of one command, whatever their number, are one step of the
     // table's history under `name`. Steps of several tables made with one

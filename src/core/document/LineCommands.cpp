@@ -133,4 +133,20 @@ void cancelEdit(Table &t)
     t.cancel();
 }
 
+void renumber(Table &t)
+{
+    t.postEdits();
+    const int kolvo = t.field(u"Kolvo");
+    const int edIzm = t.field(u"EdIzm");
+    QList<QVariant> numbers;
+    numbers.reserve(t.recordCount());
+    int next = 1;
+    for (int row = 0; row < t.recordCount(); ++row) {
+        const bool heading = t.valueAt(row, kolvo).toString().trimmed().isEmpty()
+                             && t.valueAt(row, edIzm).toString().trimmed().isEmpty();
+        numbers << (heading ? QVariant() : QVariant(next++));
+    }
+    t.setShownValues(t.field(u"NRec"), numbers, u"Перенумерация"_s);
+}
+
 } // namespace LineCommands

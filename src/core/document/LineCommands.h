@@ -28,6 +28,10 @@ void insert(Table &t);
 void remove(Table &t);
 void moveUp(Table &t, LineBuffer &buffer);
 void moveDown(Table &t, LineBuffer &buffer);
+// "Перенумеровать": the shown lines numbered 1, 2, 3… in their shown order,
+// one step. A line with neither quantity nor unit (a section heading such as
+// "Система П1", or an empty line) gets no number.
+void renumber(Table &t);
 // "Отменить": drop the edit in progress of the current line.
 void cancelEdit(Table &t);
 

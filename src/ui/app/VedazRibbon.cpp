@@ -45,17 +45,18 @@ void TVedazFr::buildRibbon()
     buildSettingsPage();
     buildQuickAccess();
     buildApplicationMenu();
+    buildLineMenu();
 }
 
 QList<WindowItem> TVedazFr::lineItems()
 {
     Table &t = *m_dm.CDSVedaz;
     return {
-        {u"actPaste", u"Вставить", u"из буфера обмена", nullptr, QStyle::SP_DialogApplyButton, WindowItem::Large,
+        {u"actPaste", u"Вставить", u"из буфера обмена", nullptr, Icons::Paste, WindowItem::Large,
          [this, &t] { LineCommands::paste(t, m_buffer); }},
-        {u"actCut", u"Вырезать", nullptr, nullptr, QStyle::SP_DialogDiscardButton, WindowItem::Small,
+        {u"actCut", u"Вырезать", nullptr, nullptr, Icons::Cut, WindowItem::Small,
          [this, &t] { LineCommands::cut(t, m_buffer); }},
-        {u"actCopy", u"Копировать", nullptr, nullptr, QStyle::SP_FileDialogContentsView, WindowItem::Small,
+        {u"actCopy", u"Копировать", nullptr, nullptr, Icons::Copy, WindowItem::Small,
          [this, &t] { LineCommands::copy(t, m_buffer); }},
     };
 }
@@ -73,12 +74,16 @@ void TVedazFr::buildFileTab(int tab)
          [&t] { LineCommands::add(t); }},
         {u"actInsert", u"Вставить", u"запись в указанное место", nullptr, QStyle::SP_FileDialogNewFolder, WindowItem::Large,
          [&t] { LineCommands::insert(t); }},
-        {u"actDelete", u"Удалить", u"выделенную запись", nullptr, QStyle::SP_TrashIcon, WindowItem::Large,
+        {u"actDelete", u"Удалить", u"выделенную запись", nullptr, Icons::Delete, WindowItem::Large,
          [&t] { LineCommands::remove(t); }},
         {u"actMoveDown", nullptr, u"Перемещение", u"записи на одну позицию ниже", QStyle::SP_ArrowDown, WindowItem::Small,
          [this, &t] { LineCommands::moveDown(t, m_buffer); }},
         {u"actMoveUp", nullptr, u"Перемещение", u"записи на одну позицию выше", QStyle::SP_ArrowUp, WindowItem::Small,
          [this, &t] { LineCommands::moveUp(t, m_buffer); }},
+        {u"actRenumber", u"Перенумеровать", u"Перенумеровать",
+         u"Номера показанных строк по порядку: 1, 2, 3… Строка без количества и единицы измерения (заголовок "
+         u"раздела) остаётся без номера.",
+         Icons::Renumber, WindowItem::Small, [&t] { LineCommands::renumber(t); }},
         {u"actShowSearch", u"Показать", u"Показать панель быстрого поиска", nullptr,
          QStyle::SP_FileDialogDetailedView, WindowItem::Small, [this] { m_quickSearch->open(); }, WindowItem::Keep},
     });
@@ -151,6 +156,40 @@ void TVedazFr::buildFileTab(int tab)
                                       {u"Блоки"_s, 2}, {u"Профиль"_s, 1}, {u"Импорт"_s, 1}};
     for (RibbonGroup *group : m_ribbon->groups(tab))
         group->setKeepPriority(keep.value(group->title(), 0));
+}
+
+// The line menu of the grid: the line commands, named apart where two share
+// a caption on the ribbon.
+void TVedazFr::buildLineMenu()
+{
+    DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(DBGrid1, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
+        QMenu menu(this);
+        menu.setObjectName(u"LineMenu"_s);
+        const struct
+        {
+            const char16_t *action;
+            const char16_t *caption;
+        } entries[] = {
+            {u"actAdd", u"Добавить строку в конец"}, {u"actInsert", u"Вставить новую строку"},
+            {u"actDelete", u"Удалить строку"},       {nullptr, nullptr},
+            {u"actCut", u"Вырезать строку"},         {u"actCopy", u"Копировать строку"},
+            {u"actPaste", u"Вставить из буфера"},    {nullptr, nullptr},
+            {u"actMoveUp", u"Переместить выше"},     {u"actMoveDown", u"Переместить ниже"},
+            {u"actRenumber", u"Перенумеровать"},
+        };
+        for (const auto &e : entries) {
+            QAction *command = e.action ? m_frame.action(QString::fromUtf16(e.action)) : nullptr;
+            if (!command) {
+                menu.addSeparator();
+                continue;
+            }
+            QAction *entry = menu.addAction(command->icon(), QString::fromUtf16(e.caption), command, &QAction::trigger);
+            entry->setObjectName(command->objectName() + u"Menu"_s);
+            entry->setEnabled(command->isEnabled());
+        }
+        menu.exec(DBGrid1->viewport()->mapToGlobal(at));
+    });
 }
 
 void TVedazFr::buildProfileGroup(RibbonGroup *g)
@@ -235,7 +274,7 @@ void TVedazFr::buildQuickAccess()
     const QList<WindowItem> items = {
         {u"actQuickSave", u"Сохранение", nullptr, nullptr, QStyle::SP_DialogSaveButton, WindowItem::MenuOnly,
          [this] { quickSave(); }, WindowItem::Commit, QKeySequence::Save},
-        {u"actExit", u"Выход", nullptr, nullptr, QStyle::SP_DialogCloseButton, WindowItem::MenuOnly, [this] { close(); },
+        {u"actExit", u"Выход", nullptr, nullptr, Icons::Exit, WindowItem::MenuOnly, [this] { close(); },
          WindowItem::Keep},
     };
     for (const WindowItem &item : items)

@@ -101,6 +101,7 @@ private:
     void buildProfileGroup(RibbonGroup *group);
     void buildExportTab(int tab);
     void buildQuickAccess();
+    void buildLineMenu();
     void buildApplicationMenu();
     void buildSettingsPage();
     void buildStatusBar();

@@ -44,7 +44,7 @@ void TUn_BaseFrm::buildRibbon()
              BaseCommands::insert(t);
              DBGrid2->focusFirstTextCell();
          }},
-        {u"actDelete", u"Удалить", u"Удалить", u"отмеченные записи", QStyle::SP_TrashIcon, WindowItem::Large,
+        {u"actDelete", u"Удалить", u"Удалить", u"отмеченные записи", Icons::Delete, WindowItem::Large,
          [this] { deleteMarked(); }},
     });
 
@@ -121,7 +121,7 @@ void TUn_BaseFrm::buildQuickAccess()
     m_ribbon->addQuickAccess(history.undo);
     m_ribbon->addQuickAccess(history.redo);
     const QList<WindowItem> items = {
-        {u"actExit", nullptr, u"Выход", nullptr, QStyle::SP_DialogCloseButton, WindowItem::MenuOnly,
+        {u"actExit", nullptr, u"Выход", nullptr, Icons::Exit, WindowItem::MenuOnly,
          [this] { close(); }, WindowItem::Keep},
     };
     for (const WindowItem &item : items)

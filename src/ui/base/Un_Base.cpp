@@ -154,7 +154,7 @@ void TUn_BaseFrm::quickSave()
     m_dm.baseSession.quickSave(m_folders);
     updateTitle();
     m_frame.refreshStatus();
-    Notification::show(m_main ? static_cast<QWidget *>(m_main) : this, Notification::savedHtml(), 3000);
+    Notification::show(this, Notification::savedHtml(), 3000);
 }
 
 void TUn_BaseFrm::saveAs()

@@ -53,14 +53,14 @@ void TUn_KategFrm::buildRibbon()
     Table &t = *CDKat;
     const int tab = m_ribbon->addTab(u"Файл"_s);
     m_frame.items().addTo(m_ribbon->addGroup(tab, u"Буфер"_s), {
-        {u"actKatPaste", nullptr, u"Вставить", u"из буфера", QStyle::SP_DialogApplyButton, WindowItem::Large,
+        {u"actKatPaste", u"Вставить", u"Вставить", u"из буфера", Icons::Paste, WindowItem::Large,
          [this, &t] {
              Categories::paste(t, Namekat);
              m_grid->focusFirstTextCell();
          }},
-        {u"actKatCut", nullptr, u"Вырезать", u"запись", QStyle::SP_DialogDiscardButton, WindowItem::Small,
+        {u"actKatCut", u"Вырезать", u"Вырезать", u"запись", Icons::Cut, WindowItem::Small,
          [this, &t] { Categories::cut(t, Namekat); }},
-        {u"actKatCopy", nullptr, u"Копировать", u"запись", QStyle::SP_FileDialogContentsView, WindowItem::Small,
+        {u"actKatCopy", u"Копировать", u"Копировать", u"запись", Icons::Copy, WindowItem::Small,
          [this, &t] { Categories::copy(t, Namekat); }},
     });
     m_frame.items().addTo(m_ribbon->addGroup(tab, u"Навигация"_s), {
@@ -74,7 +74,7 @@ void TUn_KategFrm::buildRibbon()
              Categories::insert(t);
              m_grid->focusFirstTextCell();
          }},
-        {u"actKatDelete", u"Удалить", nullptr, nullptr, QStyle::SP_TrashIcon, WindowItem::Large,
+        {u"actKatDelete", u"Удалить", nullptr, nullptr, Icons::Delete, WindowItem::Large,
          [&t] { Categories::remove(t); }},
         {u"actKatShowSearch", u"Показать", u"Показать панель быстрого поиска", nullptr,
          QStyle::SP_FileDialogDetailedView, WindowItem::Small, [this] { m_quickSearch->open(); }, WindowItem::Keep},
@@ -94,7 +94,7 @@ void TUn_KategFrm::buildRibbon()
         m_ribbon->applicationMenu()->addAction(a);
     }
     m_ribbon->applicationMenu()->addAction(m_frame.items().add({u"actKatClose", u"Выход", nullptr, nullptr,
-                                                        QStyle::SP_DialogCloseButton, WindowItem::MenuOnly,
+                                                        Icons::Exit, WindowItem::MenuOnly,
                                                         [this] { close(); }, WindowItem::Keep}));
 }
 
@@ -151,7 +151,7 @@ void TUn_KategFrm::save()
         return;
     bool written = false;
     if (m_prompter.run(this, [this, &written] { written = writeList(); }) && written)
-        Notification::show(parentWidget() ? parentWidget() : this, Notification::savedHtml(), 3000);
+        Notification::show(this, Notification::savedHtml(), 3000);
 }
 
 // Closing only hides the window; changes not saved are offered for saving.

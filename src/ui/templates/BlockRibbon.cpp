@@ -24,11 +24,11 @@ void TBlockFrm::buildRibbon()
          [this] { exportBlock(); }},
     });
     m_frame.items().addTo(m_ribbon->addGroup(tab, u"Буфер"_s), {
-        {u"actPaste", nullptr, u"Вставить", nullptr, QStyle::SP_DialogOpenButton, WindowItem::Large,
+        {u"actPaste", u"Вставить", u"Вставить", u"строку из буфера блока", Icons::Paste, WindowItem::Large,
          [this, &t] { BlockCommands::pasteLine(t, m_kept); }},
-        {u"actCut", nullptr, u"Вырезать", nullptr, QStyle::SP_DialogDiscardButton, WindowItem::Small,
+        {u"actCut", u"Вырезать", u"Вырезать", u"строку в буфер блока", Icons::Cut, WindowItem::Small,
          [this, &t] { BlockCommands::cutLine(t, m_kept); }},
-        {u"actCopy", nullptr, u"Копировать", nullptr, QStyle::SP_FileDialogDetailedView, WindowItem::Small,
+        {u"actCopy", u"Копировать", u"Копировать", u"строку в буфер блока", Icons::Copy, WindowItem::Small,
          [this, &t] { BlockCommands::copyLine(t, m_kept); }},
     });
     RibbonGroup *g = m_ribbon->addGroup(tab, u"Навигация"_s);
@@ -37,7 +37,7 @@ void TBlockFrm::buildRibbon()
          [&t] { BaseCommands::add(t); }},
         {u"actInsert", u"Вставить", u"Вставить", u"новую запись перед текущей", QStyle::SP_FileDialogNewFolder,
          WindowItem::Large, [&t] { t.insert(); }},
-        {u"actDelete", u"Удалить", u"Удалить", u"текущую запись", QStyle::SP_TrashIcon, WindowItem::Large, [&t] {
+        {u"actDelete", u"Удалить", u"Удалить", u"текущую запись", Icons::Delete, WindowItem::Large, [&t] {
              if (!t.isEmpty())
                  t.remove();
          }},
@@ -85,7 +85,7 @@ void TBlockFrm::buildQuickAccess()
     const TableFrame::History history = m_frame.addHistory();
     m_ribbon->addQuickAccess(history.undo);
     m_ribbon->addQuickAccess(history.redo);
-    m_ribbon->addQuickAccess(m_frame.items().add({u"actExit", nullptr, u"Выход", nullptr, QStyle::SP_DialogCloseButton,
+    m_ribbon->addQuickAccess(m_frame.items().add({u"actExit", nullptr, u"Выход", nullptr, Icons::Exit,
                                           WindowItem::MenuOnly, [this] { close(); }, WindowItem::Keep}));
     m_ribbon->applicationButton()->setToolTip(u"Выход"_s);
     m_ribbon->applicationMenu()->addAction(action(u"actExit"_s));

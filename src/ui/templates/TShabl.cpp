@@ -17,11 +17,11 @@
 
 #include <QAction>
 #include <QCheckBox>
-#include <QHBoxLayout>
 #include <QEvent>
 #include <QHeaderView>
 #include <QMenu>
 #include <QScopedValueRollback>
+#include <QSplitter>
 #include <QStatusBar>
 #include <QVBoxLayout>
 
@@ -56,14 +56,16 @@ TShabl::TShabl(TDM &dm, SettingsStore &store, const Folders &folders, Prompter &
     CheckBox1->setChecked(true);
     layout->insertWidget(0, CheckBox1); // above the ribbon
 
-    auto *grids = new QHBoxLayout;
-    grids->setSpacing(2);
+    // the list starts at its designed 230 px; the user may widen it to read long names
+    auto *grids = new QSplitter(Qt::Horizontal, central);
+    grids->setObjectName(u"ShablSplitter"_s);
+    grids->setChildrenCollapsible(false);
+    grids->setHandleWidth(4);
     DBGrid1 = m_frame.addGrid(new DataGrid(*dm.CDMainShab,
                            {{u"Otm"_s, u"№"_s, Qt::AlignLeft, 30, 20, false},
                             {u"Name"_s, u"Наименование"_s, Qt::AlignLeft, 174, 200, false}},
                            u"GridShab1"_s, central));
     DBGrid1->setObjectName(u"DBGrid1"_s);
-    DBGrid1->setFixedWidth(230);
     grids->addWidget(DBGrid1);
     DBGrid2 = m_frame.addGrid(new DataGrid(*dm.CDShab,
                            {{u"Name"_s, u"Наименование"_s, Qt::AlignLeft, 250, 150, false},
@@ -77,8 +79,10 @@ TShabl::TShabl(TDM &dm, SettingsStore &store, const Folders &folders, Prompter &
                            u"GridShab2"_s, central));
     DBGrid2->setObjectName(u"DBGrid2"_s);
     DBGrid2->horizontalHeader()->setDefaultAlignment(Qt::Alignment(Qt::AlignCenter | Qt::TextWordWrap));
-    grids->addWidget(DBGrid2, 1);
-    layout->addLayout(grids, 1);
+    grids->addWidget(DBGrid2);
+    grids->setStretchFactor(1, 1);
+    grids->setSizes({230, 870});
+    layout->addWidget(grids, 1);
     m_quickSearch = new QuickSearchBar(DBGrid2, central);
     layout->addWidget(m_quickSearch);
     statusBar()->setObjectName(u"StatusBarShab"_s);
@@ -172,7 +176,7 @@ void TShabl::quickSave()
     m_dm.templates.save(m_folders);
     updateTitle();
     m_frame.refreshStatus();
-    Notification::show(m_main ? static_cast<QWidget *>(m_main) : this, Notification::savedHtml(), 3000);
+    Notification::show(this, Notification::savedHtml(), 3000);
 }
 
 void TShabl::buildRibbon()
@@ -200,7 +204,7 @@ void TShabl::buildRibbon()
                      BaseCommands::insert(t);
              });
          }},
-        {u"actDelete", u"Удалить", u"Удалить", u"текущую запись", QStyle::SP_TrashIcon, WindowItem::Large, [this] {
+        {u"actDelete", u"Удалить", u"Удалить", u"текущую запись", Icons::Delete, WindowItem::Large, [this] {
              onActive([](Table &t) {
                  if (!t.isEmpty())
                      t.remove();
@@ -227,7 +231,7 @@ void TShabl::buildRibbon()
         m_ribbon->addQuickAccess(a);
         m_ribbon->applicationMenu()->addAction(a);
     }
-    QAction *exit = m_frame.items().add({u"actExit", nullptr, u"Выход", nullptr, QStyle::SP_DialogCloseButton,
+    QAction *exit = m_frame.items().add({u"actExit", nullptr, u"Выход", nullptr, Icons::Exit,
                                  WindowItem::MenuOnly, [this] { close(); }, WindowItem::Keep});
     m_ribbon->addQuickAccess(exit);
     m_ribbon->applicationMenu()->addAction(exit);

@@ -20,6 +20,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QScopedValueRollback>
+#include <QSignalBlocker>
 #include <QRegularExpressionValidator>
 #include <QStyledItemDelegate>
 #include <QToolTip>
@@ -158,8 +159,20 @@ DataGrid::DataGrid(Table &table, const QList<GridColumn> &columns, const QString
     horizontalHeader()->setStretchLastSection(true);
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setMinimumSectionSize(10);
-    for (int i = 0; i < columns.size(); ++i)
+    for (int i = 0; i < columns.size(); ++i) {
         setColumnWidth(i, std::max(columns[i].width, minimumWidth(columns[i].caption)));
+        if (columns[i].field == u"Name" && m_stretch < 0)
+            m_stretch = i;
+        if ((columns[i].alignment & Qt::AlignRight) && columns[i].editor != GridColumn::Editor::Check)
+            m_numberColumns << i;
+    }
+    m_longest.fill(0, m_numberColumns.size());
+    if (m_stretch >= 0) {
+        horizontalHeader()->setStretchLastSection(false);
+        m_stretchBase = columnWidth(m_stretch);
+    }
+    horizontalHeader()->setSortIndicatorShown(true);
+    horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
 
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex &now, const QModelIndex &before) {
@@ -195,6 +208,78 @@ DataGrid::DataGrid(Table &table, const QList<GridColumn> &columns, const QString
     connect(&table, &Table::editorsCommitRequested, this, &DataGrid::commitEditor);
     connect(this, &QTableView::clicked, this, [this](const QModelIndex &i) { Q_EMIT cellClicked(i.row(), i.column()); });
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &DataGrid::sortByColumn);
+    // the header flips its mark on a click by itself; the table's one sort field decides
+    connect(horizontalHeader(), &QHeaderView::sortIndicatorChanged, this, &DataGrid::showSortField);
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int column, int, int size) {
+        if (m_fitting)
+            return;
+        if (column == m_stretch)
+            m_stretchBase = size;
+        fitStretch();
+    });
+    connect(m_model, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex &, int first, int last) { fitNumbers(first, last); });
+    connect(m_model, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex &from, const QModelIndex &to, const QList<int> &roles) {
+                if (roles.isEmpty() || roles.contains(Qt::DisplayRole))
+                    fitNumbers(from.row(), to.row());
+            });
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
+        fitNumbers(0, m_model->rowCount() - 1);
+        showSortField();
+    });
+    fitNumbers(0, m_model->rowCount() - 1);
+    showSortField();
+}
+
+void DataGrid::fitStretch()
+{
+    if (m_stretch < 0 || m_fitting)
+        return;
+    int others = 0;
+    for (int c = 0; c < m_model->columnCount(); ++c) {
+        if (c != m_stretch && !isColumnHidden(c))
+            others += columnWidth(c);
+    }
+    const QScopedValueRollback guard(m_fitting, true);
+    setColumnWidth(m_stretch, std::max(m_stretchBase, viewport()->width() - others));
+}
+
+// Only grows: a column that jumps narrower as lines go would move every
+// column right of it while the user reads.
+void DataGrid::fitNumbers(int firstRow, int lastRow)
+{
+    if (!m_table.isActive())
+        return;
+    lastRow = std::min(lastRow, m_model->rowCount() - 1);
+    for (qsizetype k = 0; k < m_numberColumns.size(); ++k) {
+        const int field = m_model->fieldOf(m_numberColumns[k]);
+        qsizetype longest = m_longest[k];
+        for (int r = std::max(firstRow, 0); r <= lastRow; ++r)
+            longest = std::max(longest, m_table.valueAt(r, field).toString().size());
+        m_longest[k] = longest;
+        // digits are equally wide in the grid's fonts; a value past 16
+        // characters is no number and shows in the tooltip
+        const int needed = fontMetrics().horizontalAdvance(QString(std::min(longest, qsizetype(16)), u'0')) + 12;
+        if (longest > 0 && columnWidth(m_numberColumns[k]) < needed)
+            setColumnWidth(m_numberColumns[k], needed);
+    }
+}
+
+void DataGrid::showSortField()
+{
+    int column = -1;
+    const QString field = m_table.sortField();
+    for (int c = 0; !field.isEmpty() && c < m_model->columnCount(); ++c) {
+        if (m_table.fields().at(m_model->fieldOf(c)).name.compare(field, Qt::CaseInsensitive) == 0)
+            column = c;
+    }
+    QHeaderView *header = horizontalHeader();
+    if (header->sortIndicatorSection() != column || header->sortIndicatorOrder() != Qt::AscendingOrder) {
+        const QSignalBlocker quiet(header);
+        header->setSortIndicator(column, Qt::AscendingOrder);
+        header->viewport()->update();
+    }
 }
 
 void DataGrid::setHeaderSorting(bool on)
@@ -340,9 +425,15 @@ void DataGrid::restoreWidths(const SettingsStore &store)
 {
     const QString key = Registry::GridKey + u'\\' + m_widthsKey;
     for (int i = 0; i < m_model->columnCount(); ++i) {
-        if (const auto w = store.readInteger(key, u"Col%1"_s.arg(i)); w && *w > 0)
+        if (const auto w = store.readInteger(key, u"Col%1"_s.arg(i)); w && *w > 0) {
+            const QScopedValueRollback guard(m_fitting, true);
             setColumnWidth(i, *w);
+            if (i == m_stretch)
+                m_stretchBase = *w;
+        }
     }
+    fitNumbers(0, -1);
+    fitStretch();
 }
 
 void DataGrid::saveWidths(SettingsStore &store) const
@@ -350,7 +441,7 @@ void DataGrid::saveWidths(SettingsStore &store) const
     const QString key = Registry::GridKey + u'\\' + m_widthsKey;
     QList<std::pair<QString, qint32>> widths;
     for (int i = 0; i < m_model->columnCount(); ++i)
-        widths.append({u"Col%1"_s.arg(i), columnWidth(i)});
+        widths.append({u"Col%1"_s.arg(i), i == m_stretch ? m_stretchBase : columnWidth(i)});
     store.writeIntegers(key, widths);
 }
 
@@ -439,6 +530,11 @@ void DataGrid::mousePressEvent(QMouseEvent *event)
 // A cell whose text is cut shows it whole in a tooltip.
 bool DataGrid::viewportEvent(QEvent *event)
 {
+    if (event->type() == QEvent::Resize) {
+        const bool handled = QTableView::viewportEvent(event);
+        fitStretch();
+        return handled;
+    }
     if (event->type() == QEvent::ToolTip) {
         auto *help = static_cast<QHelpEvent *>(event);
         const QModelIndex i = indexAt(help->pos());

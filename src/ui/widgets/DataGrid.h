@@ -9,7 +9,9 @@ class TableModel;
 struct GridColumn;
 
 // A grid over a Table: the designed column widths (the user's kept under
-// the settings store's "add" key), a fixed header and row height, in-place
+// the settings store's "add" key), the name column taking the room the
+// others leave, number columns as wide as their widest value, the sort
+// field marked in the header, a fixed header and row height, in-place
 // editing with each column's length limit, and a current line that follows
 // the table's cursor both ways.
 class DataGrid : public QTableView
@@ -46,6 +48,9 @@ public:
     // column does not sort. Off by default.
     void setHeaderSorting(bool on);
     void sortByColumn(int column);
+    // The column that takes the room the others leave: the "Name" field's,
+    // if the grid shows it. -1 when the last column stretches instead.
+    int stretchColumn() const { return m_stretch; }
 
 Q_SIGNALS:
     void cellClicked(int row, int column);
@@ -56,6 +61,9 @@ protected:
     bool viewportEvent(QEvent *event) override;
 
 private:
+    void fitStretch();
+    void fitNumbers(int firstRow, int lastRow);
+    void showSortField();
     void followTable();
     int firstTextColumn() const;
     int minimumWidth(const QString &caption) const;
@@ -67,4 +75,12 @@ private:
     bool m_committing = false;
     CompletionList *m_completion = nullptr;
     bool m_headerSorting = false;
+    int m_stretch = -1;
+    // the name column's own width, designed or the user's; the room beyond
+    // it is only lent while the window is wide enough
+    int m_stretchBase = 0;
+    bool m_fitting = false;
+    // right-aligned columns and the longest value each has shown, in characters
+    QList<int> m_numberColumns;
+    QList<qsizetype> m_longest;
 };

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QIcon>
 #include <QPointer>
 #include <QScreen>
 #include <QStyle>
@@ -12,18 +13,28 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The information picture, registered once as the "info" image of the
-// notifications' documents.
+QString imageData(const QIcon &icon)
+{
+    const QPixmap pm = icon.pixmap(24, 24);
+    QByteArray png;
+    QBuffer buf(&png);
+    buf.open(QIODevice::WriteOnly);
+    pm.save(&buf, "PNG");
+    return u"data:image/png;base64,"_s + QString::fromLatin1(png.toBase64());
+}
+
+// The pictures of the notifications' documents, made once: "info" for a
+// message, "ok" for a success.
 QString infoImageData()
 {
-    static const QString data = [] {
-        const QPixmap pm = QApplication::style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(24, 24);
-        QByteArray png;
-        QBuffer buf(&png);
-        buf.open(QIODevice::WriteOnly);
-        pm.save(&buf, "PNG");
-        return u"data:image/png;base64,"_s + QString::fromLatin1(png.toBase64());
-    }();
+    static const QString data = imageData(QApplication::style()->standardIcon(QStyle::SP_MessageBoxInformation));
+    return data;
+}
+
+QString okImageData()
+{
+    static const QString data = imageData(
+        QIcon::fromTheme(u"emblem-ok"_s, QApplication::style()->standardIcon(QStyle::SP_DialogApplyButton)));
     return data;
 }
 
@@ -31,7 +42,7 @@ QString infoImageData()
 
 QString Notification::savedHtml()
 {
-    return u"<img src=\"info\" align=\"middle\"> <FONT color=\"#FF0000\" size=\"9\" face=\"Arial\">Успешно сохранено</FONT><b>"_s;
+    return u"<img src=\"ok\" align=\"middle\"> <FONT color=\"#1B6E20\" size=\"9\" face=\"Arial\">Успешно сохранено</FONT>"_s;
 }
 
 QString Notification::textHtml(const QString &text)
@@ -44,11 +55,14 @@ Notification::Notification(QWidget *host, const QString &html) : QLabel(host)
     setObjectName(u"Notification"_s);
     setTextFormat(Qt::RichText);
     QString body = html;
+    const bool success = body.contains(u"src=\"ok\""_s);
     body.replace(u"src=\"info\""_s, u"src=\""_s + infoImageData() + u'"');
+    body.replace(u"src=\"ok\""_s, u"src=\""_s + okImageData() + u'"');
     // A FONT size is a point size here, as in the box this stands for.
     body.replace(u"size=\"9\""_s, u"style=\"font-size:9pt\""_s);
     setText(body);
-    setStyleSheet(u"QLabel#Notification { background: #fffbe6; border: 1px solid #c8b878; border-radius: 4px; padding: 8px 14px; }"_s);
+    setStyleSheet(success ? u"QLabel#Notification { background: #e9f6ea; border: 1px solid #7cb87f; border-radius: 4px; padding: 8px 14px; }"_s
+                          : u"QLabel#Notification { background: #fffbe6; border: 1px solid #c8b878; border-radius: 4px; padding: 8px 14px; }"_s);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     adjustSize();
 }

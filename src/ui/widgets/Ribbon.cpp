@@ -121,15 +121,27 @@ QToolButton *Ribbon::addQuickAccess(QAction *action)
     auto *b = new QToolButton(m_quickHolder);
     b->setDefaultAction(action);
     b->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    // an icon alone says nothing to a screen reader: the caption, else the
-    // hint's title, which stays the same while the hint follows the state
-    const QString caption = action->text();
-    b->setAccessibleName(caption.isEmpty() ? action->property("hintTitle").toString() : QString(caption).remove(u'&'));
+    nameButton(b);
     b->setIconSize(QSize(16, 16));
     b->setAutoRaise(true);
     m_quickBar->addWidget(b);
     m_quickButtons.insert(m_quickButtons.size() - 1, b);
     return b;
+}
+
+void Ribbon::nameButton(QToolButton *button)
+{
+    // an icon alone says nothing to a screen reader
+    const auto name = [button] {
+        const QAction *action = button->defaultAction();
+        if (!action)
+            return;
+        const QString caption = QString(action->text()).remove(u'&');
+        button->setAccessibleName(caption.isEmpty() ? action->property("hintTitle").toString() : caption);
+    };
+    name();
+    if (QAction *action = button->defaultAction())
+        connect(action, &QAction::changed, button, name);
 }
 
 int Ribbon::addTab(const QString &title)
@@ -211,6 +223,8 @@ void Ribbon::fitGroups(int tab)
     for (qsizetype i : order) {
         if (width <= room)
             break;
+        if (!groups.at(i)->canCollapse())
+            continue;
         collapse[i] = true;
         given.prepend(i);
         width -= groups.at(i)->fullWidth() - groups.at(i)->collapsedWidth();

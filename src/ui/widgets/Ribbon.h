@@ -48,6 +48,9 @@ public:
     static void setHint(QAction *action, const QString &title, const QString &text = {});
     static void setHint(QWidget *widget, const QString &title, const QString &text = {});
     static QString hintHtml(const QString &title, const QString &text);
+    // A button's accessible name: its action's caption, else the hint's
+    // title, which stays the same while the hint follows the state.
+    static void nameButton(QToolButton *button);
     // The quick-access bar above the ribbon (beside the round button) or below it.
     void setQuickAccessBelow(bool below);
     bool quickAccessBelow() const { return m_quickBelow; }

@@ -1,5 +1,7 @@
 #include "RibbonGroup.h"
 
+#include "Ribbon.h"
+
 #include "RibbonMenus.h"
 
 #include "Looks.h"
@@ -12,6 +14,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QMenu>
 #include <QSet>
 #include <QStackedWidget>
@@ -88,6 +92,13 @@ RibbonGroup::RibbonGroup(const QString &title, QWidget *parent) : QFrame(parent)
     outer->addWidget(m_collapsedButton);
     updateCollapsedButton();
     connect(m_collapsedMenu, &QMenu::aboutToShow, this, &RibbonGroup::fillCollapsedMenu);
+    // the open panel took the pointer's leaving from the button, which would
+    // stay lit as if still pointed at
+    connect(m_collapsedMenu, &QMenu::aboutToHide, m_collapsedButton, [b = m_collapsedButton] {
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(b, &leave);
+        b->update();
+    });
 }
 
 QString RibbonGroup::title() const
@@ -138,6 +149,7 @@ QToolButton *RibbonGroup::addSmall(QAction *action)
 void RibbonGroup::adopt(QToolButton *button)
 {
     m_buttons << button;
+    Ribbon::nameButton(button);
     // a command run from the collapsed group's panel closes the panel
     connect(button, &QToolButton::clicked, this, [this] {
         if (m_collapsed)
@@ -222,6 +234,7 @@ void RibbonGroup::updateCollapsedButton()
         icon = m_buttons.first()->icon();
     m_collapsedButton->setIcon(icon);
     m_collapsedButton->setText(wrapCaption(title(), m_collapsedButton->fontMetrics()));
+    m_collapsedButton->setAccessibleName(title());
 }
 
 void RibbonGroup::fillCollapsedMenu()

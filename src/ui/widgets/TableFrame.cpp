@@ -119,7 +119,7 @@ void TableFrame::showFind(DataGrid *grid)
 TableFrame::History TableFrame::addHistory()
 {
     m_history.undo = m_items.add({u"actUndo", u"Отменить", nullptr, u"Отменяет последнее действие.",
-                                  QStyle::SP_ArrowBack, WindowItem::MenuOnly,
+                                  Icons::Undo, WindowItem::MenuOnly,
                                   [this] {
                                       DataGrid *g = historyGrid();
                                       if (!g)
@@ -136,7 +136,7 @@ TableFrame::History TableFrame::addHistory()
                                   },
                                   WindowItem::Keep, QKeySequence::Undo});
     m_history.redo = m_items.add({u"actRedo", u"Вернуть", nullptr, u"Возвращает отменённое действие.",
-                                  QStyle::SP_ArrowForward, WindowItem::MenuOnly,
+                                  Icons::Redo, WindowItem::MenuOnly,
                                   [this] {
                                       if (DataGrid *g = historyGrid()) {
                                           g->discardEditor();

@@ -3,6 +3,8 @@
 #include "ui/widgets/Ribbon.h"
 
 #include <QAction>
+#include <QFileInfo>
+#include <QIcon>
 #include <QMenu>
 #include <QToolButton>
 #include <QWidget>
@@ -16,14 +18,35 @@ QString text(const char16_t *s)
 
 } // namespace
 
+QIcon ItemIcon::icon(const QStyle *style) const
+{
+    const QIcon own = style->standardIcon(pixmap);
+    return themeName ? QIcon::fromTheme(QString::fromLatin1(themeName), own) : own;
+}
+
+void Icons::useInstalledTheme()
+{
+    const QString name = QIcon::themeName();
+    if (!name.isEmpty() && name != QLatin1String("hicolor"))
+        return;
+    for (const QString &dir : QIcon::themeSearchPaths()) {
+        if (QFileInfo::exists(dir + QLatin1String("/Adwaita/index.theme"))) {
+            QIcon::setThemeName(QStringLiteral("Adwaita"));
+            return;
+        }
+    }
+}
+
 WindowItems::WindowItems(QWidget *owner, Runner runner) : m_owner(owner), m_runner(std::move(runner)) {}
 
 QAction *WindowItems::add(const WindowItem &item)
 {
-    auto *a = new QAction(text(item.caption), m_owner);
-    a->setObjectName(text(item.name));
-    a->setIcon(m_owner->style()->standardIcon(item.icon));
     const QString title = text(item.hintTitle);
+    // a menu entry shows no hint: one without a caption is named by it
+    const bool nameless = !item.caption && item.size == WindowItem::MenuOnly;
+    auto *a = new QAction(nameless ? title : text(item.caption), m_owner);
+    a->setObjectName(text(item.name));
+    a->setIcon(item.icon.icon(m_owner->style()));
     Ribbon::setHint(a, title.isEmpty() ? a->text() : title, text(item.hintText));
     if (item.statusTip)
         a->setStatusTip(text(item.statusTip));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QIcon>
 #include <QKeySequence>
 #include <QList>
 #include <QStyle>
@@ -9,6 +10,36 @@ class QAction;
 class QToolButton;
 class QWidget;
 class RibbonGroup;
+
+// A command's picture: an icon of the desktop's theme named by what it
+// means, else the style's own picture. One meaning, one picture, in every
+// window.
+struct ItemIcon
+{
+    ItemIcon(QStyle::StandardPixmap own) : pixmap(own) {}
+    constexpr ItemIcon(const char *theme, QStyle::StandardPixmap fallback)
+        : themeName(theme), pixmap(fallback)
+    {
+    }
+    const char *themeName = nullptr;
+    QStyle::StandardPixmap pixmap;
+
+    QIcon icon(const QStyle *style) const;
+};
+
+namespace Icons {
+inline constexpr ItemIcon Paste{"edit-paste", QStyle::SP_DialogApplyButton};
+inline constexpr ItemIcon Cut{"edit-cut", QStyle::SP_DialogDiscardButton};
+inline constexpr ItemIcon Copy{"edit-copy", QStyle::SP_FileDialogContentsView};
+inline constexpr ItemIcon Delete{"edit-delete", QStyle::SP_TrashIcon};
+inline constexpr ItemIcon Undo{"edit-undo", QStyle::SP_ArrowBack};
+inline constexpr ItemIcon Redo{"edit-redo", QStyle::SP_ArrowForward};
+inline constexpr ItemIcon Renumber{"format-list-numbered", QStyle::SP_BrowserReload};
+inline constexpr ItemIcon Exit{"application-exit", QStyle::SP_DialogCloseButton};
+// Where the desktop names no theme, the one installed with the program's
+// packages, so that the pictures above are found.
+void useInstalledTheme();
+} // namespace Icons
 
 // One command of a window's ribbon, quick-access bar or menu.
 struct WindowItem
@@ -20,7 +51,7 @@ struct WindowItem
     const char16_t *caption;
     const char16_t *hintTitle; // the caption when empty
     const char16_t *hintText;
-    QStyle::StandardPixmap icon;
+    ItemIcon icon;
     Size size;
     std::function<void()> run; // none: shown, but its window is not part of the program yet
     Typed typed = Commit;
