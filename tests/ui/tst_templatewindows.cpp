@@ -9,12 +9,14 @@
 #include "ui/widgets/DataGrid.h"
 #include "ui/widgets/Ribbon.h"
 #include "ui/widgets/TableModel.h"
+#include "ui/widgets/WindowPlace.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScreen>
 
 using namespace Qt::StringLiterals;
 
@@ -26,6 +28,9 @@ private Q_SLOTS:
     void init();
     void cleanup();
     void templatesLayout();
+    void firstPlace_data();
+    void firstPlace();
+    void toolWindowsKeepTheirPlace();
     void twoTemplateWindowsWriteBackOnce();
     void quickSave_data();
     void quickSave();
@@ -106,6 +111,64 @@ int TstTemplateWindows::warnings() const
     for (const auto &s : m_prompter->shown)
         n += s.kind == u"warning" && s.text == u"Вы потеряете данные в блоке, закрыть?";
     return n;
+}
+
+void TstTemplateWindows::firstPlace_data()
+{
+    QTest::addColumn<QRect>("main");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("step");
+    QTest::addColumn<QRect>("placed");
+
+    // the screen's free area is 1600 × 1000 at 0, 0
+    QTest::newRow("right of the main window, as high as designed")
+        << QRect(0, 0, 900, 700) << QSize(600, 560) << 0 << QRect(900, 0, 600, 560);
+    QTest::newRow("right, narrowed to the room there")
+        << QRect(0, 0, 1000, 700) << QSize(1100, 560) << 0 << QRect(1000, 0, 600, 560);
+    QTest::newRow("below when the right has no usable room")
+        << QRect(0, 0, 1400, 500) << QSize(1100, 560) << 0 << QRect(0, 500, 1100, 500);
+    QTest::newRow("cascaded over a main window that fills the screen")
+        << QRect(0, 0, 1600, 1000) << QSize(1100, 560) << 0 << QRect(32, 32, 1100, 560);
+    QTest::newRow("a second one a step further")
+        << QRect(0, 0, 1600, 1000) << QSize(1100, 560) << 1 << QRect(64, 64, 1100, 560);
+    QTest::newRow("a window larger than the screen is shrunk to it")
+        << QRect(200, 90, 1166, 678) << QSize(1200, 1200) << 0 << QRect(232, 0, 1200, 1000);
+}
+
+void TstTemplateWindows::firstPlace()
+{
+    QFETCH(QRect, main);
+    QFETCH(QSize, size);
+    QFETCH(int, step);
+    QTEST(WindowPlace::firstPlace(size, main, QRect(0, 0, 1600, 1000), step), "placed");
+}
+
+// A tool window opens where the user left it, and a second one of its kind
+// does not hide the first.
+void TstTemplateWindows::toolWindowsKeepTheirPlace()
+{
+    start();
+    const QRect area = w->screen()->availableGeometry();
+    TShabl *t = newest<TShabl>(w, u"actTemplates"_s);
+    QVERIFY(QTest::qWaitForWindowExposed(t));
+    QVERIFY(area.contains(t->frameGeometry()));
+    const QRect chosen(area.left() + 40, area.top() + 50, 500, 300);
+    t->setGeometry(chosen);
+    t->close();
+    TShabl *again = newest<TShabl>(w, u"actTemplates"_s);
+    QVERIFY(QTest::qWaitForWindowExposed(again));
+    QCOMPARE(again->geometry(), chosen);
+    TShabl *second = newest<TShabl>(w, u"actTemplates"_s);
+    QVERIFY(QTest::qWaitForWindowExposed(second));
+    QVERIFY(second->geometry().topLeft() != chosen.topLeft());
+    // the main window too
+    const QRect mainChosen(area.left() + 10, area.top() + 20, 640, 400);
+    second->close();
+    again->close();
+    w->setGeometry(mainChosen);
+    tearDown();
+    start();
+    QCOMPARE(w->geometry(), mainChosen);
 }
 
 void TstTemplateWindows::templatesLayout()

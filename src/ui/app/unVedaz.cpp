@@ -8,6 +8,7 @@
 #include "core/shell/Registry.h"
 #include "core/shell/SettingsStore.h"
 #include "core/shell/Styles.h"
+#include "ui/widgets/WindowPlace.h"
 #include "ui/widgets/CloseGuard.h"
 #include "ui/widgets/ColorSelector.h"
 #include "ui/widgets/DataGrid.h"
@@ -79,6 +80,7 @@ TVedazFr::TVedazFr(TDM &dm, SettingsStore &store, Folders &folders, Prompter &pr
 {
     setObjectName(u"VedazFr"_s);
     setWindowTitle(Title);
+    WindowPlace::followMain(this, store, [this] { placeDesigned(); });
 
     const auto [central, layout, ribbon] = m_frame.body(u"Подготовка спецификации"_s);
     m_ribbon = ribbon;
@@ -170,12 +172,10 @@ void TVedazFr::runCreationSteps()
 }
 
 // The designed size and place (the screen's width less 200, 647 high, at
-// 300, 263), moved and shrunk where they would leave the screen's free area.
-void TVedazFr::showEvent(QShowEvent *event)
+// 300, 263), moved and shrunk where they would leave the screen's free area;
+// once the user has moved or sized the window, that place wins.
+void TVedazFr::placeDesigned()
 {
-    QMainWindow::showEvent(event);
-    if (event->spontaneous())
-        return;
     const QScreen *s = screen() ? screen() : QGuiApplication::primaryScreen();
     const QRect area = s->availableGeometry();
     // the frame is known once the window manager has framed the window

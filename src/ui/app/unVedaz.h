@@ -88,7 +88,6 @@ Q_SIGNALS:
     void closing();
 
 protected:
-    void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
@@ -102,6 +101,7 @@ private:
     void buildExportTab(int tab);
     void buildQuickAccess();
     void buildLineMenu();
+    void placeDesigned();
     void buildApplicationMenu();
     void buildSettingsPage();
     void buildStatusBar();

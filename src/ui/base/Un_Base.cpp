@@ -8,6 +8,7 @@
 #include "core/session/unDm.h"
 #include "core/document/Grouping.h"
 #include "core/shell/Folders.h"
+#include "ui/widgets/WindowPlace.h"
 #include "ui/widgets/AddedLines.h"
 #include "ui/widgets/DataGrid.h"
 #include "ui/widgets/FindDialog.h"
@@ -37,6 +38,7 @@ TUn_BaseFrm::TUn_BaseFrm(TDM &dm, SettingsStore &store, const Folders &folders, 
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(u"База спецификации"_s);
     resize(1200, 640);
+    WindowPlace::follow(this, store, main);
     // what another base window is typing reaches the table before it reloads
     m_prompter.run(this, [this] { m_dm.CDSBase->postEdits(); });
     // joined first, so that a failed lookup still leaves a window to close

@@ -3,6 +3,7 @@
 #include "core/base/Categories.h"
 #include "core/data/Table.h"
 #include "core/session/unDm.h"
+#include "ui/widgets/WindowPlace.h"
 #include "ui/widgets/DataGrid.h"
 #include "ui/widgets/FindDialog.h"
 #include "ui/widgets/Notification.h"
@@ -28,6 +29,7 @@ TUn_KategFrm::TUn_KategFrm(TDM &dm, const Folders &folders, SettingsStore &store
     setObjectName(u"Un_KategFrm"_s);
     setWindowTitle(u"Категории"_s);
     resize(600, 560);
+    WindowPlace::follow(this, store, parent);
     const auto [body, layout, ribbon] = m_frame.body(u"Категории"_s);
     m_ribbon = ribbon;
     m_grid = m_frame.addGrid(new DataGrid(*CDKat, {{u"NameKat"_s, u"Категории"_s, Qt::AlignLeft, 300, 200, false}},

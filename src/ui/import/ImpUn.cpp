@@ -6,6 +6,7 @@
 #include "core/import/ImportCommands.h"
 #include "core/shell/Registry.h"
 #include "core/shell/SettingsStore.h"
+#include "ui/widgets/WindowPlace.h"
 #include "ui/widgets/AddedLines.h"
 #include "ui/widgets/DataGrid.h"
 #include "ui/widgets/Prompter.h"
@@ -53,6 +54,7 @@ TImpFrm::TImpFrm(TDM &dm, SettingsStore &store, Prompter &prompter, QWidget *par
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(u"Импорт"_s);
     resize(1100, 560);
+    WindowPlace::follow(this, store, parent);
 
     const auto [body, layout, ribbon] = m_frame.body(u"Импорт"_s, Ribbon::Kind::Toolbar);
     m_ribbon = ribbon;

@@ -1,5 +1,7 @@
 #include "unProf.h"
 
+#include "ui/widgets/WindowPlace.h"
+
 #include "TitleBlockEditor.h"
 #include "core/data/Table.h"
 #include "core/profiles/ProfileCommands.h"
@@ -62,6 +64,7 @@ TProfFrm::TProfFrm(Table &CDSShtamp, SettingsStore &store, const Folders &folder
 {
     setObjectName(u"ProfFrm"_s);
     setWindowTitle(u"Описание профиля пользователя"_s);
+    WindowPlace::follow(this, store, parent);
     auto *layout = new QVBoxLayout(this);
     auto *bar = new QToolBar(u"Редактирование"_s, this);
     bar->setObjectName(u"ProfToolbar"_s);

@@ -3,6 +3,7 @@
 #include "ui/app/unVedaz.h"
 #include "core/base/Categories.h"
 #include "core/session/unDm.h"
+#include "ui/widgets/WindowPlace.h"
 #include "ui/widgets/AddedLines.h"
 #include "ui/widgets/DataGrid.h"
 #include "ui/widgets/FindDialog.h"
@@ -27,6 +28,7 @@ TBlockFrm::TBlockFrm(TDM &dm, SettingsStore &store, Prompter &prompter, QWidget 
     setObjectName(u"BlockFrm"_s);
     setWindowTitle(u"Блоки спецификации"_s);
     resize(1100, 520);
+    WindowPlace::follow(this, store, main);
 
     const auto [central, layout, ribbon] = m_frame.body(u"Блоки спецификации"_s);
     m_ribbon = ribbon;

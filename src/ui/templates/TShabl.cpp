@@ -4,6 +4,7 @@
 #include "core/base/BaseCommands.h"
 #include "core/session/unDm.h"
 #include "core/templates/TemplateCommands.h"
+#include "ui/widgets/WindowPlace.h"
 #include "ui/widgets/AddedLines.h"
 #include "ui/widgets/DataGrid.h"
 #include "ui/widgets/FindDialog.h"
@@ -34,6 +35,7 @@ TShabl::TShabl(TDM &dm, SettingsStore &store, const Folders &folders, Prompter &
     setObjectName(u"Shabl"_s);
     setWindowTitle(u"Шаблоны"_s);
     resize(1100, 560);
+    WindowPlace::follow(this, store, main);
     // what another templates window is typing reaches the shared tables first
     m_prompter.run(this, [this] {
         m_dm.CDMainShab->postEdits();
