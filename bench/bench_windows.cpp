@@ -47,8 +47,8 @@ public:
     Answer warning(QWidget *, const QString &) override { return Answer::Ok; }
     void error(QWidget *, const QString &text) override { std::fprintf(stderr, "error: %s\n", qPrintable(text)); }
     void notice(QWidget *, const QString &) override {}
-    QString openFileName(QWidget *, const FileDialogRequest &) override { return file; }
-    QString saveFileName(QWidget *, const FileDialogRequest &) override { return {}; }
+    QString askOpenFileName(QWidget *, const FileDialogRequest &) override { return file; }
+    QString askSaveFileName(QWidget *, const FileDialogRequest &) override { return {}; }
     std::optional<QColor> color(QWidget *, const QColor &) override { return std::nullopt; }
     std::optional<QString> inputText(QWidget *, const QString &, const QString &, const QString &) override
     {

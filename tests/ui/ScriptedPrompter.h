@@ -41,12 +41,12 @@ public:
     }
     void error(QWidget *, const QString &text) override { shown.append({u"error"_qs, {}, text, {}}); }
     void notice(QWidget *, const QString &text) override { shown.append({u"notice"_qs, {}, text, {}}); }
-    QString openFileName(QWidget *, const FileDialogRequest &r) override
+    QString askOpenFileName(QWidget *, const FileDialogRequest &r) override
     {
         shown.append({u"open"_qs, r.title, {}, r});
         return fileNames.isEmpty() ? QString() : fileNames.dequeue();
     }
-    QString saveFileName(QWidget *, const FileDialogRequest &r) override
+    QString askSaveFileName(QWidget *, const FileDialogRequest &r) override
     {
         shown.append({u"save"_qs, r.title, {}, r});
         return fileNames.isEmpty() ? QString() : fileNames.dequeue();

@@ -99,6 +99,7 @@ private Q_SLOTS:
     void columnsKeepTheirCaptionsReadable();
     void gridFillsTheWindowAndShowsEveryNumber();
     void renumberIsOneStep();
+    void fileDialogsStartInTheLastFolder();
     void sortedLinesStayPutAfterAnEdit();
     void exportWritesAndOpensTheDrawing();
 
@@ -310,7 +311,8 @@ void TstMainWindow::newDocumentWritesBackTheOldOne()
     QCOMPARE(doc->changeCount(), 3);
     QCOMPARE(w->document().FilName, path);
     QCOMPARE(m_prompter->shown.last().request.title, u"Открыть Файл спецификации..."_s);
-    QCOMPARE(m_prompter->shown.last().request.directory, perUser());
+    // the folder the specification was last saved in, not the objects folder
+    QCOMPARE(m_prompter->shown.last().request.directory, m_dir->path());
     // leaving the new document wrote it, as the write-back rule does for a missing file
     QVERIFY(QFile::exists(m_dir->filePath(u"Новый.sxml"_s)));
 }
@@ -1081,6 +1083,34 @@ void TstMainWindow::renumberIsOneStep()
     QCOMPARE(column(*doc, u"NRec"), (QStringList{QString(), u"1"_s, u"2"_s}));
     QTest::keyClick(w->grid(), Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(column(*doc, u"NRec"), (QStringList{QString(), u"7"_s, u"7"_s}));
+}
+
+// Each kind of file has its own last folder; one that is gone leaves the
+// dialog's own start.
+void TstMainWindow::fileDialogsStartInTheLastFolder()
+{
+    start();
+    const auto request = [](const QString &filter) {
+        FileDialogRequest r;
+        r.directory = u"/start"_s;
+        r.filters = {filter, u"Все файлы (*)"_s};
+        return r;
+    };
+    const FileDialogRequest spec = request(u"Файлы спецификации (*.sxml)"_s);
+    const FileDialogRequest csv = request(u"Файлы CSV (разделитель \";\" ) (*.csv)"_s);
+    QDir(m_dir->path()).mkpath(u"objects/П1"_s);
+    const QString objects = m_dir->filePath(u"objects/П1"_s);
+    m_prompter->fileNames.enqueue(objects + u"/a.sxml"_s);
+    m_prompter->saveFileName(w, spec);
+    QCOMPARE(m_prompter->shown.last().request.directory, u"/start"_s);
+    m_prompter->openFileName(w, spec);
+    QCOMPARE(m_prompter->shown.last().request.directory, objects);
+    m_prompter->openFileName(w, csv);
+    QCOMPARE(m_prompter->shown.last().request.directory, u"/start"_s);
+    // a cancelled dialog changes nothing; a folder that is gone is not offered
+    QDir(objects).removeRecursively();
+    m_prompter->openFileName(w, spec);
+    QCOMPARE(m_prompter->shown.last().request.directory, u"/start"_s);
 }
 
 // Under a sort, lines with equal names keep their order through a post and a

@@ -15,6 +15,8 @@ using namespace Qt::StringLiterals;
 Startup::Startup(SettingsStore &store, Prompter &prompter, Desktop &desktop, Folders::DocumentsProvider documents)
     : m_store(store), m_prompter(prompter), m_folders(store, std::move(documents)), m_dm(std::make_unique<TDM>())
 {
+    // every file dialog starts in the folder last used for its kind of file
+    m_prompter.rememberFolders(&m_store);
     m_main = std::make_unique<TVedazFr>(*m_dm, m_store, m_folders, m_prompter, desktop);
     m_profiles = std::make_unique<TProfFrm>(*m_dm->CDSShtamp, m_store, m_folders, m_prompter);
     // a child of the main window, which shows it for itself and the base windows
@@ -29,6 +31,7 @@ TUn_KategFrm &Startup::categoriesWindow()
 Startup::~Startup()
 {
     shutdown();
+    m_prompter.rememberFolders(nullptr);
 }
 
 void Startup::shutdown()

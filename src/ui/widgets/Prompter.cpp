@@ -1,5 +1,8 @@
 #include "Prompter.h"
 
+#include "core/shell/Registry.h"
+#include "core/shell/SettingsStore.h"
+
 #include "core/common/Error.h"
 
 #include <QApplication>
@@ -112,7 +115,48 @@ QString filterSuffix(const QString &filter)
 
 } // namespace
 
-QString DialogPrompter::openFileName(QWidget *parent, const FileDialogRequest &request)
+QString Prompter::openFileName(QWidget *parent, const FileDialogRequest &request)
+{
+    return withMemory(request, [this, parent](const FileDialogRequest &r) { return askOpenFileName(parent, r); });
+}
+
+QString Prompter::saveFileName(QWidget *parent, const FileDialogRequest &request)
+{
+    return withMemory(request, [this, parent](const FileDialogRequest &r) { return askSaveFileName(parent, r); });
+}
+
+QString Prompter::withMemory(const FileDialogRequest &request,
+                             const std::function<QString(const FileDialogRequest &)> &ask)
+{
+    static const QString key = Registry::ProgramKey + u"\\Folders"_s;
+    QString kind = request.kind;
+    if (kind.isEmpty() && !request.filters.isEmpty()) {
+        // "Файлы спецификации (*.sxml)" is the kind "*.sxml"
+        const QString &f = request.filters.first();
+        const qsizetype open = f.lastIndexOf(u'(');
+        kind = open >= 0 ? f.mid(open + 1).chopped(f.endsWith(u')') ? 1 : 0).trimmed() : f;
+    }
+    if (!m_folders || kind.isEmpty())
+        return ask(request);
+    FileDialogRequest r = request;
+    try {
+        if (const auto last = m_folders->readString(key, kind); last && QFileInfo(*last).isDir())
+            r.directory = *last;
+    } catch (const std::exception &) {
+        // an unreadable settings file leaves the request's folder
+    }
+    const QString chosen = ask(r);
+    if (!chosen.isEmpty()) {
+        try {
+            m_folders->writeString(key, kind, QDir::toNativeSeparators(QFileInfo(chosen).absolutePath()));
+        } catch (const std::exception &) {
+            // the folder is not remembered; the file is still the user's choice
+        }
+    }
+    return chosen;
+}
+
+QString DialogPrompter::askOpenFileName(QWidget *parent, const FileDialogRequest &request)
 {
     const OverrideCursor plain(Qt::ArrowCursor);
     std::unique_ptr<QFileDialog> d(makeDialog(parent, request, QFileDialog::AcceptOpen));
@@ -121,7 +165,7 @@ QString DialogPrompter::openFileName(QWidget *parent, const FileDialogRequest &r
     return QDir::toNativeSeparators(d->selectedFiles().first());
 }
 
-QString DialogPrompter::saveFileName(QWidget *parent, const FileDialogRequest &request)
+QString DialogPrompter::askSaveFileName(QWidget *parent, const FileDialogRequest &request)
 {
     const OverrideCursor plain(Qt::ArrowCursor);
     std::unique_ptr<QFileDialog> d(makeDialog(parent, request, QFileDialog::AcceptSave));

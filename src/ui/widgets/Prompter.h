@@ -8,6 +8,7 @@
 #include <optional>
 
 class QPrinter;
+class SettingsStore;
 class QWidget;
 
 // A cursor over the whole program while it lives: the wait cursor from the
@@ -29,6 +30,9 @@ struct FileDialogRequest
     QStringList filters;     // Qt form: "Файлы спецификации (*.sxml)"
     int selectedFilter = 0;
     QString defaultSuffix;   // added when the typed name has none
+    // The kind of file whose last folder the dialog starts in; empty: the
+    // patterns of the first filter.
+    QString kind;
 };
 
 // Every question, box and file dialog the windows show, so that tests can
@@ -47,9 +51,12 @@ public:
     virtual void error(QWidget *parent, const QString &text) = 0;
     // A plain notice with an OK button, captioned with the application title.
     virtual void notice(QWidget *parent, const QString &text) = 0;
-    // Empty text when the user cancels.
-    virtual QString openFileName(QWidget *parent, const FileDialogRequest &request) = 0;
-    virtual QString saveFileName(QWidget *parent, const FileDialogRequest &request) = 0;
+    // Empty text when the user cancels. With a folder memory the dialog
+    // starts in the folder last chosen for that kind of file, where it still
+    // exists, else in the request's.
+    QString openFileName(QWidget *parent, const FileDialogRequest &request);
+    QString saveFileName(QWidget *parent, const FileDialogRequest &request);
+    void rememberFolders(SettingsStore *store) { m_folders = store; }
     // The system's full colour dialog; nothing when cancelled.
     virtual std::optional<QColor> color(QWidget *parent, const QColor &initial) = 0;
     // A line of text, several lines when `initial` holds a line break;
@@ -66,6 +73,15 @@ public:
     // whether to go on; No runs `onNo` and goes on; Cancel or a failure stops.
     bool askBeforeLosing(QWidget *parent, const QString &caption, const QString &text,
                          const std::function<bool()> &onYes, const std::function<void()> &onNo);
+
+protected:
+    virtual QString askOpenFileName(QWidget *parent, const FileDialogRequest &request) = 0;
+    virtual QString askSaveFileName(QWidget *parent, const FileDialogRequest &request) = 0;
+
+private:
+    QString withMemory(const FileDialogRequest &request,
+                       const std::function<QString(const FileDialogRequest &)> &ask);
+    SettingsStore *m_folders = nullptr;
 };
 
 class DialogPrompter : public Prompter
@@ -77,13 +93,15 @@ public:
     Answer warning(QWidget *parent, const QString &text) override;
     void error(QWidget *parent, const QString &text) override;
     void notice(QWidget *parent, const QString &text) override;
-    QString openFileName(QWidget *parent, const FileDialogRequest &request) override;
-    QString saveFileName(QWidget *parent, const FileDialogRequest &request) override;
     std::optional<QColor> color(QWidget *parent, const QColor &initial) override;
     std::optional<QString> inputText(QWidget *parent, const QString &caption, const QString &prompt,
                                      const QString &initial) override;
     bool printDialog(QWidget *parent, QPrinter &printer, int pageCount) override;
     bool pageSetup(QWidget *parent, QPrinter &printer) override;
+
+protected:
+    QString askOpenFileName(QWidget *parent, const FileDialogRequest &request) override;
+    QString askSaveFileName(QWidget *parent, const FileDialogRequest &request) override;
 
 private:
     QString m_title;
