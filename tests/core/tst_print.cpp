@@ -106,6 +106,8 @@ private Q_SLOTS:
     void titleBlockTextsShrinkToFit_data();
     void titleBlockTextsShrinkToFit();
     void pdf();
+    void clippedLinesLeaveThePdf_data();
+    void clippedLinesLeaveThePdf();
     void images_data();
     void images();
     void failedExportKeepsOldFile_data();
@@ -500,6 +502,33 @@ void TestPrint::pdf()
     const QString withDiameter = run(u"pdftotext"_s, {u"-f"_s, u"1"_s, u"-l"_s, u"1"_s, file, u"-"_s});
     QVERIFY2(withDiameter.contains(u"⌀160"_s), qPrintable(withDiameter));
     QVERIFY(withDiameter.contains(u"Позиция"_s));
+}
+
+void TestPrint::clippedLinesLeaveThePdf_data()
+{
+    QTest::addColumn<QString>("first"); // the first of five lines in a row cell three lines high
+    QTest::newRow("the sheets' face") << u"Первая"_s;
+    QTest::newRow("a character from another font") << u"Первая ⌀160"_s;
+}
+
+// What a search in the PDF finds is what the sheet shows: the lines a cell
+// cuts off are not in its text.
+void TestPrint::clippedLinesLeaveThePdf()
+{
+    QFETCH(QString, first);
+    QList<QStringList> lines = numberedLines(1);
+    lines[0][1] = first + u"\nВторая\nТретья\nЧетвёртая\nПятая"_s;
+    const PreparedSheets p = PreparedSheets::prepare(lines, sampleVariables());
+    QTemporaryDir dir;
+    const QString file = dir.filePath(u"cut.pdf"_s);
+    QFile out(file);
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    out.write(toPdf(p));
+    out.close();
+    const QString text = run(u"pdftotext"_s, {file, u"-"_s});
+    for (const QString &shown : {first, u"Вторая"_s, u"Третья"_s})
+        QVERIFY2(text.contains(shown), qPrintable(text));
+    QVERIFY2(!text.contains(u"Четвёртая"_s) && !text.contains(u"Пятая"_s), qPrintable(text));
 }
 
 void TestPrint::images_data()
