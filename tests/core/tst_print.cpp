@@ -20,6 +20,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <unistd.h>
+
 using namespace Qt::StringLiterals;
 using namespace Print;
 
@@ -112,6 +114,8 @@ private Q_SLOTS:
     void images();
     void failedExportKeepsOldFile_data();
     void failedExportKeepsOldFile();
+    void imagesReplaceTheOldOnesTogether_data();
+    void imagesReplaceTheOldOnesTogether();
 };
 
 void TestPrint::pagination_data()
@@ -603,6 +607,62 @@ void TestPrint::failedExportKeepsOldFile()
         message = e.message();
     }
     QVERIFY2(message.contains(name.chopped(4)), qPrintable(message));
+}
+
+void TestPrint::imagesReplaceTheOldOnesTogether_data()
+{
+    QTest::addColumn<QString>("fault"); // on sheet 2 of 2
+    QTest::newRow("none") << QString();
+    QTest::newRow("a folder in the way") << u"folder"_s;
+    QTest::newRow("a read-only old image") << u"read-only"_s;
+    QTest::newRow("cancelled") << u"cancel"_s;
+}
+
+// One image a sheet: either every old image is replaced or none is, and a
+// failed or cancelled export leaves no new image behind.
+void TestPrint::imagesReplaceTheOldOnesTogether()
+{
+    QFETCH(QString, fault);
+    if (fault == u"read-only" && geteuid() == 0)
+        QSKIP("root writes over read-only files");
+    QTemporaryDir dir;
+    const PreparedSheets p = PreparedSheets::prepare(numberedLines(30), sampleVariables());
+    const QString first = dir.filePath(u"spec-1.png"_s), second = dir.filePath(u"spec-2.png"_s);
+    const QByteArray old(100, 'x');
+    for (const QString &file : {first, second}) {
+        if (file == second && fault == u"folder") {
+            QVERIFY(QDir(dir.path()).mkdir(u"spec-2.png"_s));
+            continue;
+        }
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(old);
+    }
+    if (fault == u"read-only")
+        QFile::setPermissions(second, QFile::ReadOwner);
+    const QStringList before = QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+
+    QString message;
+    QStringList written;
+    try {
+        written = exportSheets(p, Format::Png, dir.filePath(u"spec.png"_s), 50,
+                               [&](int done, int) { return !(fault == u"cancel" && done == 1); });
+    } catch (const RanvekoError &e) {
+        message = e.message();
+    }
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), before);
+    if (fault.isEmpty()) {
+        QCOMPARE(message, QString());
+        QCOMPARE(written, (QStringList{first, second}));
+        QVERIFY(QImage(first).width() > 0 && QImage(second).width() > 0);
+        return;
+    }
+    QCOMPARE(written, QStringList());
+    if (fault != u"cancel")
+        QVERIFY2(message.contains(QDir::toNativeSeparators(second)), qPrintable(message));
+    QFile f(first);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), old);
 }
 
 QTEST_MAIN(TestPrint)

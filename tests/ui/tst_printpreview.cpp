@@ -705,8 +705,12 @@ void TstPrintPreview::imagesAtAChosenResolution()
     QCOMPARE(m_prompter->errors().size(), refused ? 1 : 0);
     const QString first = m_dir->filePath(u"sheet-1.png"_s);
     QCOMPARE(QFile::exists(first), width > 0);
-    if (width > 0)
+    if (width > 0) {
         QCOMPARE(QImage(first).width(), width);
+        const QString said = notifications(p).join(u'\n');
+        QVERIFY2(said.contains(u"Записано изображений: 1 в папку "_s + QDir::toNativeSeparators(m_dir->path())),
+                 qPrintable(said));
+    }
 }
 
 void TstPrintPreview::zoom()

@@ -35,7 +35,8 @@ const FormatInfo &info(Format format);
 QString imageFileName(const QString &out, int number);
 
 // Writes `sheets` as `format` to `out` (images: one file per sheet, named by
-// imageFileName). `dpi` applies to images. Returns the files written.
+// imageFileName, all replacing their old files at the end or none of them).
+// `dpi` applies to images. Returns the files written, none when cancelled.
 QStringList exportSheets(const PreparedSheets &sheets, Format format, const QString &out, int dpi = 150,
                          const Progress &progress = {});
 
