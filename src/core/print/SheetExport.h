@@ -42,8 +42,10 @@ QStringList exportSheets(const PreparedSheets &sheets, Format format, const QStr
 
 // Each writer on its own, for the tests and the benchmark.
 // `only`: the indexes of the sheets to write, in order (a sheet may repeat,
-// for copies); all sheets when empty.
-QByteArray toPdf(const PreparedSheets &sheets, const Progress &progress = {}, const QList<int> &only = {});
+// for copies); all sheets when empty. `paperMm`: the pages' paper, each sheet
+// scaled onto it and centred as a printer does; the sheets' own A3 when empty.
+QByteArray toPdf(const PreparedSheets &sheets, const Progress &progress = {}, const QList<int> &only = {},
+                 QSizeF paperMm = {});
 QByteArray toCsv(const PreparedSheets &sheets);
 QByteArray toText(const PreparedSheets &sheets);
 QByteArray toHtml(const PreparedSheets &sheets);

@@ -90,7 +90,9 @@ void TPrintPreview::print()
                 indexes << number - 1;
         const QString file = m_printer.outputFileName();
         ProgressBox progress(this, u"Печать листов…"_s, int(indexes.size()));
-        const QByteArray pdf = Print::toPdf(m_sheets, progress.callback(), indexes);
+        // the paper set up under "Страница", as on a printer
+        const QSizeF paper = m_printer.pageLayout().fullRect(QPageLayout::Millimeter).size();
+        const QByteArray pdf = Print::toPdf(m_sheets, progress.callback(), indexes, paper);
         if (progress.cancelled())
             return;
         SaveFile::save(file, pdf);
