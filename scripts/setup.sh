@@ -14,6 +14,7 @@ packages=(
   fonts-liberation fonts-dejavu-core fontconfig adwaita-icon-theme
   libbenchmark-dev libxml2-utils libxlsxwriter-dev unzip libgif-dev qt6-image-formats-plugins
   poppler-utils
+  dpkg-dev file
   python3 python3-ezdxf python3-matplotlib python3-reportlab
 )
 if [ "${RANVEKO_GUI_TOOLS:-0}" = 1 ]; then

@@ -12,6 +12,8 @@
 #include "core/shell/SettingsStore.h"
 
 #include <QDate>
+#include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHash>
 #include <QLocale>
@@ -83,15 +85,16 @@ QString usage(QStringView command = {})
         if (command.isEmpty() || name == command)
             text += part;
     }
+    if (command.isEmpty())
+        text += u"  ranveko-cli --version\n"_s;
     return text;
 }
 
-// A command used wrongly: what is wrong, when there is one thing to name,
-// then the command's usage.
+// A command used wrongly: the one thing that is wrong when there is one to
+// name (the whole usage would bury it), else the command's usage.
 RanvekoError usageError(QStringView command, const QString &why = {})
 {
-    const QString text = usage(command).chopped(1); // printing adds the line end
-    return RanvekoError(why.isEmpty() ? text : why + u'\n' + text);
+    return RanvekoError(why.isEmpty() ? usage(command).chopped(1) : why); // printing adds the line end
 }
 
 RanvekoError unknownOption(QStringView command, const QString &option)
@@ -128,9 +131,11 @@ Loaded load(const QString &specFile, const QString &profileFile, int profileInde
         l.profile->setFields(Schemas::shtamp());
         l.profile->loadPacket(TableFile::read(profileFile));
         l.profile->open();
-        if (profileIndex > l.profile->recordCount())
-            throw RanvekoError(
-                u"The profile file has %1 profiles, not %2"_s.arg(l.profile->recordCount()).arg(profileIndex));
+        const int count = l.profile->recordCount();
+        if (profileIndex > count)
+            throw RanvekoError(u"The profile file has %1 %2, not %3"_s.arg(count)
+                                   .arg(count == 1 ? u"profile"_s : u"profiles"_s)
+                                   .arg(profileIndex));
         l.profile->setRecNo(profileIndex);
     }
     return l;
@@ -356,21 +361,32 @@ int printSheets(const QStringList &args)
 {
     const Options o =
         parse(u"print"_s, args, {u"--to"_s, u"--profile"_s, u"--profile-index"_s, u"--date"_s, u"--dpi"_s});
-    const QString out = o.text(u"--to"_s);
+    const QString target = o.text(u"--to"_s);
     const int dpi = o.number(u"--dpi"_s, 150, 24, 600);
     const QDate date = o.values.contains(u"--date"_s) ? QDate::fromString(o.text(u"--date"_s), Qt::ISODate)
                                                        : QDate::currentDate();
     if (!date.isValid())
         throw badValue(u"print", u"--date"_s, o.text(u"--date"_s), u"a date YYYY-MM-DD"_s);
-    if (out.isEmpty() || o.files.size() != 1)
+    if (args.isEmpty())
         throw usageError(u"print");
-    const std::optional<Print::Format> format = Print::formatForFile(out);
+    if (target.isEmpty())
+        throw usageError(u"print", u"The option '--to' is required"_s);
+    if (o.files.isEmpty())
+        throw usageError(u"print", u"No specification file"_s);
+    if (o.files.size() > 1)
+        throw usageError(u"print", u"Unexpected argument '%1' (one specification file only)"_s.arg(o.files[1]));
+    const std::optional<Print::Format> format = Print::formatForFile(target);
     if (!format)
-        throw RanvekoError(u"Cannot tell the format of \"%1\" from its extension"_s.arg(out));
+        throw RanvekoError(u"Cannot tell the format of \"%1\" from its extension"_s.arg(target));
     const Loaded l = o.load(o.files[0]);
+    if (!l.profile)
+        err() << "Warning: no --profile given, the title blocks are left empty\n";
     const Print::PreparedSheets sheets =
         Print::PreparedSheets::prepare(Print::linesFrom(*l.spec), Print::variablesFrom(l.profile.get(), date));
-    Print::exportSheets(sheets, *format, out, dpi);
+    const QStringList written = Print::exportSheets(sheets, *format, target, dpi);
+    if (Print::info(*format).pages)
+        out() << written.size() << (written.size() == 1 ? " image" : " images") << " written to "
+              << QDir::toNativeSeparators(QFileInfo(target).absolutePath()) << '\n';
     return 0;
 }
 
@@ -469,6 +485,10 @@ int main(int argc, char **argv)
             return settings(args);
         if (cmd == u"--help" || cmd == u"-h") {
             out() << usage();
+            return 0;
+        }
+        if (cmd == u"--version" && args.isEmpty()) {
+            out() << "ranveko-cli " << RANVEKO_VERSION << '\n';
             return 0;
         }
         throw RanvekoError(cmd.isEmpty() ? usage().chopped(1)

@@ -186,23 +186,35 @@ void TstCli::shippedDataLoads()
 void TstCli::printWritesByExtension_data()
 {
     QTest::addColumn<QString>("out");
+    QTest::addColumn<bool>("profile");
     QTest::addColumn<QStringList>("written");
-    QTest::newRow("pdf") << "spec.pdf" << QStringList{u"spec.pdf"_s};
-    QTest::newRow("images numbered") << "sheet.png" << QStringList{u"sheet-1.png"_s};
-    QTest::newRow("upper-case extension") << "SPEC.CSV" << QStringList{u"SPEC.CSV"_s};
-    QTest::newRow("workbook") << "spec.xlsx" << QStringList{u"spec.xlsx"_s};
+    QTest::addColumn<QString>("said"); // on standard output, OUT the folder
+    QTest::addColumn<QString>("warned");
+    const QString noProfile = u"Warning: no --profile given, the title blocks are left empty\n"_s;
+    QTest::newRow("pdf") << "spec.pdf" << true << QStringList{u"spec.pdf"_s} << QString() << QString();
+    QTest::newRow("images numbered") << "sheet.png" << true << QStringList{u"sheet-1.png"_s}
+                                     << u"1 image written to OUT\n"_s << QString();
+    QTest::newRow("upper-case extension") << "SPEC.CSV" << true << QStringList{u"SPEC.CSV"_s} << QString() << QString();
+    QTest::newRow("workbook") << "spec.xlsx" << true << QStringList{u"spec.xlsx"_s} << QString() << QString();
+    QTest::newRow("no profile: empty title blocks") << "spec.pdf" << false << QStringList{u"spec.pdf"_s} << QString()
+                                                    << noProfile;
 }
 
 void TstCli::printWritesByExtension()
 {
     QFETCH(QString, out);
+    QFETCH(bool, profile);
     QFETCH(QStringList, written);
+    QFETCH(QString, said);
+    QFETCH(QString, warned);
     QTemporaryDir dir;
-    const Result r = cli({u"print"_s, u"--to"_s, dir.filePath(out), u"--profile"_s,
-                          QStringLiteral(RANVEKO_INSTALL_DATA "/ranveko_vedaz_shtamp.xml"), u"--date"_s,
-                          u"2026-12-12"_s, QStringLiteral(RANVEKO_TEST_DATA "/spec_sample.sxml")});
-    QCOMPARE(r.err, QString());
+    QStringList args{u"print"_s, u"--to"_s, dir.filePath(out), u"--date"_s, u"2026-12-12"_s};
+    if (profile)
+        args << u"--profile"_s << QStringLiteral(RANVEKO_INSTALL_DATA "/ranveko_vedaz_shtamp.xml");
+    const Result r = cli(args << QStringLiteral(RANVEKO_TEST_DATA "/spec_sample.sxml"));
+    QCOMPARE(r.err, warned);
     QCOMPARE(r.code, 0);
+    QCOMPARE(r.out, QString(said).replace(u"OUT"_s, QDir::toNativeSeparators(dir.path())));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), written);
     if (out.endsWith(u".pdf")) {
         QProcess text;
@@ -217,19 +229,24 @@ void TstCli::printWritesByExtension()
 void TstCli::printRefusesBadInput_data()
 {
     QTest::addColumn<QStringList>("args");
-    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("message"); // a usage error's whole line, else a part of the error
     const QString spec = QStringLiteral(RANVEKO_TEST_DATA "/spec_sample.sxml");
     const QString profiles = QStringLiteral(RANVEKO_INSTALL_DATA "/ranveko_vedaz_shtamp.xml");
     QTest::newRow("unknown extension") << QStringList{u"--to"_s, u"OUT/spec.doc"_s, spec}
                                        << u"Cannot tell the format"_s;
     QTest::newRow("no extension") << QStringList{u"--to"_s, u"OUT/spec"_s, spec} << u"Cannot tell the format"_s;
     QTest::newRow("bad date") << QStringList{u"--to"_s, u"OUT/spec.pdf"_s, u"--date"_s, u"2026-13-40"_s, spec}
-                              << u"Usage:"_s;
-    QTest::newRow("no output") << QStringList{spec} << u"Usage:"_s;
+                              << u"Bad value '2026-13-40' for the option '--date' (a date YYYY-MM-DD)\n"_s;
+    QTest::newRow("bad dpi") << QStringList{u"--to"_s, u"OUT/spec.png"_s, u"--dpi"_s, u"150dpi"_s, spec}
+                             << u"Bad value '150dpi' for the option '--dpi' (a whole number from 24 to 600)\n"_s;
+    QTest::newRow("extra argument") << QStringList{u"--to"_s, u"OUT/spec.pdf"_s, spec, u"more.sxml"_s}
+                                    << u"Unexpected argument 'more.sxml' (one specification file only)\n"_s;
+    QTest::newRow("no output") << QStringList{spec} << u"The option '--to' is required\n"_s;
+    QTest::newRow("no specification") << QStringList{u"--to"_s, u"OUT/spec.pdf"_s} << u"No specification file\n"_s;
     QTest::newRow("missing spec") << QStringList{u"--to"_s, u"OUT/spec.pdf"_s, u"OUT/none.sxml"_s} << u"none.sxml"_s;
-    QTest::newRow("profile out of range")
+    QTest::newRow("profile out of range, one")
         << QStringList{u"--to"_s, u"OUT/spec.pdf"_s, u"--profile"_s, profiles, u"--profile-index"_s, u"9"_s, spec}
-        << u"has 1 profiles, not 9"_s;
+        << u"The profile file has 1 profile, not 9"_s;
     QTest::newRow("damaged spec") << QStringList{u"--to"_s, u"OUT/spec.pdf"_s, profiles + u"x"_s} << u"xmlx"_s;
     QTest::newRow("folder missing") << QStringList{u"--to"_s, u"OUT/no/such/spec.pdf"_s, spec} << u"spec.pdf"_s;
 }
@@ -243,8 +260,12 @@ void TstCli::printRefusesBadInput()
         a.replace(u"OUT"_s, dir.path());
     const Result r = cli(QStringList{u"print"_s} + args);
     QCOMPARE(r.code, 1);
-    QVERIFY2(r.err.contains(message), qPrintable(r.err));
-    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+    if (message.endsWith(u'\n'))
+        QCOMPARE(r.err, message);
+    else
+        QVERIFY2(r.err.contains(message), qPrintable(r.err));
+    QVERIFY2(!r.err.contains(u"Usage:"_s), qPrintable(r.err));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
 }
 
 void TstCli::helpAndBadOptions_data()
@@ -259,7 +280,7 @@ void TstCli::helpAndBadOptions_data()
     QTest::newRow("help after options") << QStringList{u"import"_s, u"--into"_s, u"import"_s, u"-h"_s} << 0
                                         << u"Usage:\n  ranveko-cli import "_s;
     QTest::newRow("unknown option") << QStringList{u"import"_s, u"--bogus"_s, u"a.obm"_s} << 1
-                                    << u"Unknown option '--bogus'\nUsage:\n  ranveko-cli import "_s;
+                                    << u"Unknown option '--bogus'\n"_s;
     QTest::newRow("bad value") << QStringList{u"import"_s, u"--format"_s, u"xls"_s, u"a.obm"_s} << 1
                                << u"Bad value 'xls' for the option '--format' (obm, csv or spec)\n"_s;
     QTest::newRow("bad target") << QStringList{u"import"_s, u"--into"_s, u"base"_s, u"a.obm"_s} << 1
@@ -267,13 +288,16 @@ void TstCli::helpAndBadOptions_data()
     QTest::newRow("no value") << QStringList{u"import"_s, u"a.obm"_s, u"--out"_s} << 1
                               << u"The option '--out' needs a value\n"_s;
     QTest::newRow("unknown option of dump") << QStringList{u"dump"_s, u"--raw"_s, u"a.sxml"_s} << 1
-                                            << u"Unknown option '--raw'\nUsage:\n  ranveko-cli dump "_s;
+                                            << u"Unknown option '--raw'\n"_s;
     QTest::newRow("number out of range") << QStringList{u"print"_s, u"--to"_s, u"a.pdf"_s, u"--dpi"_s, u"5"_s, u"a"_s}
                                          << 1 << u"Bad value '5' for the option '--dpi' (a whole number from 24 to 600)\n"_s;
+    QTest::newRow("print without arguments") << QStringList{u"print"_s} << 1 << u"Usage:\n  ranveko-cli print "_s;
     QTest::newRow("unknown command") << QStringList{u"frob"_s} << 1 << u"Unknown command 'frob'\nUsage:\n"_s;
+    QTest::newRow("version") << QStringList{u"--version"_s} << 0 << u"ranveko-cli " RANVEKO_VERSION "\n"_s;
 }
 
-// Help is the command's own usage; a usage error names what is wrong.
+// Help is the command's own usage; a usage error names what is wrong in one
+// line, and only a command given nothing to go on prints its usage.
 void TstCli::helpAndBadOptions()
 {
     QFETCH(QStringList, args);
@@ -283,6 +307,8 @@ void TstCli::helpAndBadOptions()
     QCOMPARE(r.code, code);
     const QString shown = code == 0 ? r.out : r.err;
     QVERIFY2(shown.startsWith(start), qPrintable(shown));
+    if (code != 0 && !start.contains(u"Usage:"))
+        QCOMPARE(shown, start); // the one line that names what is wrong
     QCOMPARE(code == 0 ? r.err : r.out, QString());
     if (code == 0 && args.first() != u"settings")
         QCOMPARE(shown.count(u"ranveko-cli "_s), 1); // that command's usage only

@@ -20,6 +20,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <unistd.h>
+
 using namespace Qt::StringLiterals;
 using namespace Print;
 
@@ -106,10 +108,14 @@ private Q_SLOTS:
     void titleBlockTextsShrinkToFit_data();
     void titleBlockTextsShrinkToFit();
     void pdf();
+    void clippedLinesLeaveThePdf_data();
+    void clippedLinesLeaveThePdf();
     void images_data();
     void images();
     void failedExportKeepsOldFile_data();
     void failedExportKeepsOldFile();
+    void imagesReplaceTheOldOnesTogether_data();
+    void imagesReplaceTheOldOnesTogether();
 };
 
 void TestPrint::pagination_data()
@@ -502,6 +508,33 @@ void TestPrint::pdf()
     QVERIFY(withDiameter.contains(u"Позиция"_s));
 }
 
+void TestPrint::clippedLinesLeaveThePdf_data()
+{
+    QTest::addColumn<QString>("first"); // the first of five lines in a row cell three lines high
+    QTest::newRow("the sheets' face") << u"Первая"_s;
+    QTest::newRow("a character from another font") << u"Первая ⌀160"_s;
+}
+
+// What a search in the PDF finds is what the sheet shows: the lines a cell
+// cuts off are not in its text.
+void TestPrint::clippedLinesLeaveThePdf()
+{
+    QFETCH(QString, first);
+    QList<QStringList> lines = numberedLines(1);
+    lines[0][1] = first + u"\nВторая\nТретья\nЧетвёртая\nПятая"_s;
+    const PreparedSheets p = PreparedSheets::prepare(lines, sampleVariables());
+    QTemporaryDir dir;
+    const QString file = dir.filePath(u"cut.pdf"_s);
+    QFile out(file);
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    out.write(toPdf(p));
+    out.close();
+    const QString text = run(u"pdftotext"_s, {file, u"-"_s});
+    for (const QString &shown : {first, u"Вторая"_s, u"Третья"_s})
+        QVERIFY2(text.contains(shown), qPrintable(text));
+    QVERIFY2(!text.contains(u"Четвёртая"_s) && !text.contains(u"Пятая"_s), qPrintable(text));
+}
+
 void TestPrint::images_data()
 {
     QTest::addColumn<int>("format");
@@ -574,6 +607,62 @@ void TestPrint::failedExportKeepsOldFile()
         message = e.message();
     }
     QVERIFY2(message.contains(name.chopped(4)), qPrintable(message));
+}
+
+void TestPrint::imagesReplaceTheOldOnesTogether_data()
+{
+    QTest::addColumn<QString>("fault"); // on sheet 2 of 2
+    QTest::newRow("none") << QString();
+    QTest::newRow("a folder in the way") << u"folder"_s;
+    QTest::newRow("a read-only old image") << u"read-only"_s;
+    QTest::newRow("cancelled") << u"cancel"_s;
+}
+
+// One image a sheet: either every old image is replaced or none is, and a
+// failed or cancelled export leaves no new image behind.
+void TestPrint::imagesReplaceTheOldOnesTogether()
+{
+    QFETCH(QString, fault);
+    if (fault == u"read-only" && geteuid() == 0)
+        QSKIP("root writes over read-only files");
+    QTemporaryDir dir;
+    const PreparedSheets p = PreparedSheets::prepare(numberedLines(30), sampleVariables());
+    const QString first = dir.filePath(u"spec-1.png"_s), second = dir.filePath(u"spec-2.png"_s);
+    const QByteArray old(100, 'x');
+    for (const QString &file : {first, second}) {
+        if (file == second && fault == u"folder") {
+            QVERIFY(QDir(dir.path()).mkdir(u"spec-2.png"_s));
+            continue;
+        }
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(old);
+    }
+    if (fault == u"read-only")
+        QFile::setPermissions(second, QFile::ReadOwner);
+    const QStringList before = QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+
+    QString message;
+    QStringList written;
+    try {
+        written = exportSheets(p, Format::Png, dir.filePath(u"spec.png"_s), 50,
+                               [&](int done, int) { return !(fault == u"cancel" && done == 1); });
+    } catch (const RanvekoError &e) {
+        message = e.message();
+    }
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), before);
+    if (fault.isEmpty()) {
+        QCOMPARE(message, QString());
+        QCOMPARE(written, (QStringList{first, second}));
+        QVERIFY(QImage(first).width() > 0 && QImage(second).width() > 0);
+        return;
+    }
+    QCOMPARE(written, QStringList());
+    if (fault != u"cancel")
+        QVERIFY2(message.contains(QDir::toNativeSeparators(second)), qPrintable(message));
+    QFile f(first);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), old);
 }
 
 QTEST_MAIN(TestPrint)

@@ -22,6 +22,8 @@
 #include <QSpinBox>
 #include <QStandardPaths>
 #include <QTest>
+#include <QToolBar>
+#include <QToolButton>
 
 #include <unistd.h>
 
@@ -127,9 +129,14 @@ private Q_SLOTS:
     void mailSendsThePdf_data();
     void mailSendsThePdf();
     void printsThePageRange();
+    void printToFileTakesThePaperSetUp_data();
+    void printToFileTakesThePaperSetUp();
     void imagesAtAChosenResolution_data();
     void imagesAtAChosenResolution();
     void zoom();
+    void zoomTyped_data();
+    void zoomTyped();
+    void toolBarButtonsLookAlike();
     void unsavedCorrectionsAreAskedFor_data();
     void unsavedCorrectionsAreAskedFor();
     void nothingUnsavedNothingAsked_data();
@@ -678,6 +685,53 @@ void TstPrintPreview::printsThePageRange()
     QVERIFY(!QFile::exists(out));
 }
 
+void TstPrintPreview::printToFileTakesThePaperSetUp_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<int>("orientation");
+    QTest::addColumn<QSize>("pageMm");
+    QTest::newRow("A3 landscape, as set at first") << int(QPageSize::A3) << int(QPageLayout::Landscape) << QSize(420, 297);
+    QTest::newRow("A4 portrait") << int(QPageSize::A4) << int(QPageLayout::Portrait) << QSize(210, 297);
+    QTest::newRow("A4 landscape") << int(QPageSize::A4) << int(QPageLayout::Landscape) << QSize(297, 210);
+}
+
+// A print into a file is the paper the user set up, the sheet scaled onto it
+// as on a printer.
+void TstPrintPreview::printToFileTakesThePaperSetUp()
+{
+    QFETCH(int, size);
+    QFETCH(int, orientation);
+    QFETCH(QSize, pageMm);
+    const QString pdfinfo = QStandardPaths::findExecutable(u"pdfinfo"_s);
+    if (pdfinfo.isEmpty())
+        QSKIP("pdfinfo (poppler-utils) reads the page size");
+    start();
+    addLines({u"Кран шаровой"_s});
+    TPrintPreview *p = printNow();
+    p->printer().setPageSize(QPageSize(QPageSize::PageSizeId(size)));
+    p->printer().setPageOrientation(QPageLayout::Orientation(orientation));
+    const QString out = m_dir->filePath(u"printed.pdf"_s);
+    m_prompter->onPrint = [&](QPrinter &printer, int) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(out);
+        return true;
+    };
+    p->action(u"actPrint"_s)->trigger();
+    QCOMPARE(m_prompter->errors(), QStringList());
+    QProcess info;
+    info.start(pdfinfo, {out});
+    QVERIFY(info.waitForFinished(20000));
+    const QRegularExpressionMatch page = QRegularExpression(u"Page size:\\s+([\\d.]+) x ([\\d.]+) pts"_s)
+                                             .match(QString::fromUtf8(info.readAllStandardOutput()));
+    QVERIFY(page.hasMatch());
+    QCOMPARE(QSize(qRound(page.captured(1).toDouble() * 25.4 / 72), qRound(page.captured(2).toDouble() * 25.4 / 72)),
+             pageMm);
+    QProcess text;
+    text.start(QStandardPaths::findExecutable(u"pdftotext"_s), {out, u"-"_s});
+    QVERIFY(text.waitForFinished(20000));
+    QVERIFY(QString::fromUtf8(text.readAllStandardOutput()).contains(u"Кран шаровой"_s));
+}
+
 void TstPrintPreview::imagesAtAChosenResolution_data()
 {
     QTest::addColumn<std::optional<QString>>("answer");
@@ -705,8 +759,12 @@ void TstPrintPreview::imagesAtAChosenResolution()
     QCOMPARE(m_prompter->errors().size(), refused ? 1 : 0);
     const QString first = m_dir->filePath(u"sheet-1.png"_s);
     QCOMPARE(QFile::exists(first), width > 0);
-    if (width > 0)
+    if (width > 0) {
         QCOMPARE(QImage(first).width(), width);
+        const QString said = notifications(p).join(u'\n');
+        QVERIFY2(said.contains(u"Записано изображений: 1 в папку "_s + QDir::toNativeSeparators(m_dir->path())),
+                 qPrintable(said));
+    }
 }
 
 void TstPrintPreview::zoom()
@@ -734,6 +792,75 @@ void TstPrintPreview::zoom()
     QApplication::sendEvent(v->viewport(), &wheel);
     QCOMPARE(v->zoom(), 1.25);
     QCOMPARE(combo->currentText(), u"125 %"_s);
+}
+
+void TstPrintPreview::zoomTyped_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<double>("zoom");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("1, below the range") << u"1"_s << 0.25 << u"25 %"_s;
+    QTest::newRow("10, below the range") << u"10"_s << 0.25 << u"25 %"_s;
+    QTest::newRow("15") << u"15"_s << 0.25 << u"25 %"_s;
+    QTest::newRow("120") << u"120"_s << 1.2 << u"120 %"_s;
+    QTest::newRow("with the sign") << u"30 %"_s << 0.3 << u"30 %"_s;
+    QTest::newRow("a listed scale") << u"200 %"_s << 2.0 << u"200 %"_s;
+    QTest::newRow("above the range") << u"1000"_s << 4.0 << u"400 %"_s;
+    QTest::newRow("not a number") << u"x2"_s << 0.75 << u"75 %"_s;
+}
+
+// What is typed into the scale box and confirmed with Enter is the scale,
+// kept within the view's range.
+void TstPrintPreview::zoomTyped()
+{
+    QFETCH(QString, typed);
+    QFETCH(double, zoom);
+    QFETCH(QString, shown);
+    start();
+    addLines({u"Кран"_s});
+    TPrintPreview *p = printNow();
+    p->view()->setZoom(0.75);
+    p->resize(1280, 700); // the box in the bar, not in its overflow
+    auto *combo = p->findChild<QComboBox *>(u"Zoom"_s);
+    QTRY_VERIFY(combo->isVisible());
+    QLineEdit *edit = combo->lineEdit();
+    p->activateWindow(); // the box completes only what is typed with the focus in it
+    QVERIFY(QTest::qWaitForWindowActive(p));
+    edit->setFocus();
+    QTRY_VERIFY(edit->hasFocus());
+    edit->selectAll();
+    QTest::keyClicks(edit, typed);
+    QCOMPARE(edit->text(), typed); // nothing completed
+    QTest::keyClick(edit, Qt::Key_Return);
+    QCOMPARE(p->view()->zoom(), zoom);
+    QCOMPARE(combo->currentText(), shown);
+}
+
+// One picture size, one height, and a name for every button of the toolbar.
+void TstPrintPreview::toolBarButtonsLookAlike()
+{
+    start();
+    addLines({u"Кран"_s});
+    TPrintPreview *p = printNow();
+    p->resize(1280, 700);
+    auto *bar = p->findChild<QToolBar *>(u"PreviewBar"_s);
+    QTRY_VERIFY(bar->isVisible());
+    QSet<int> heights;
+    int buttons = 0;
+    for (QToolButton *b : bar->findChildren<QToolButton *>(Qt::FindDirectChildrenOnly)) {
+        if (!b->defaultAction())
+            continue; // the bar's own overflow button
+        const QString name = b->defaultAction()->objectName();
+        QVERIFY2(b->isVisible(), qPrintable(name)); // none pushed off the bar
+        QCOMPARE(b->iconSize(), bar->iconSize());
+        QCOMPARE(b->icon().actualSize(bar->iconSize()), bar->iconSize()); // no picture drawn smaller
+        QVERIFY(b->toolButtonStyle() == Qt::ToolButtonTextBesideIcon || b->toolButtonStyle() == Qt::ToolButtonIconOnly);
+        QVERIFY2(!b->text().isEmpty() && !b->toolTip().isEmpty(), qPrintable(name));
+        heights << b->height();
+        ++buttons;
+    }
+    QCOMPARE(buttons, 14);
+    QCOMPARE(heights.size(), 1);
 }
 
 void TstPrintPreview::unsavedCorrectionsAreAskedFor_data()

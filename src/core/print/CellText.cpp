@@ -108,6 +108,16 @@ double CellText::Faces::advance(quint32 glyph)
     return a;
 }
 
+double CellText::Faces::inkAbove(quint32 glyph)
+{
+    auto it = m_inkAbove.constFind(glyph);
+    if (it != m_inkAbove.constEnd())
+        return *it;
+    const double above = -m_design.boundingRect(glyph).top();
+    m_inkAbove.insert(glyph, above);
+    return above;
+}
+
 std::optional<CellText> CellText::place(const QString &source, double width, double height, double pt, HAlign align,
                                         bool fit, double unitsPerPt, Faces &faces)
 {
@@ -168,10 +178,17 @@ std::optional<CellText> CellText::place(const QString &source, double width, dou
         out.cut = b.height > heightPt;
         const double top = out.cut ? 0 : (heightPt - b.height) / 2;
         double y = top + ascent;
-        for (qsizetype i = 0; i < b.lines.size(); ++i) {
+        for (qsizetype i = 0; i < b.lines.size(); ++i, y += lineHeight) {
             if (y - ascent > heightPt)
                 break;
             CellText::Line &line = b.lines[i];
+            if (out.cut) {
+                double ink = 0;
+                for (const quint32 g : line.glyphs)
+                    ink = std::max(ink, faces.inkAbove(g));
+                if (y - ink * perUnit >= heightPt)
+                    continue; // wholly below the box: clipped away
+            }
             const double x = align == HAlign::Left    ? pad
                              : align == HAlign::Right ? widthPt - pad - b.widths[i]
                                                       : (widthPt - b.widths[i]) / 2;
@@ -180,7 +197,6 @@ std::optional<CellText> CellText::place(const QString &source, double width, dou
                 p *= unitsPerPt;
             if (!line.glyphs.isEmpty())
                 out.lines.append(std::move(line));
-            y += lineHeight;
         }
         return out;
     }

@@ -15,7 +15,8 @@ namespace Print {
 // covers them, and the renderer and the PDF writer must place them alike.
 // Wrapped at words (inside a word only when it alone is too wide), centred
 // vertically when it fits, otherwise cut at the box's bottom; with `fit`
-// the font shrinks instead until the text fits whole.
+// the font shrinks instead until the text fits whole. A cut text keeps only
+// the lines with ink inside the box: what the PDF holds as text is what shows.
 class CellText
 {
 public:
@@ -47,12 +48,15 @@ public:
         const QRawFont &design() const { return m_design; }
         // A glyph's advance in design units, asked of the face once.
         double advance(quint32 glyph);
+        // How far its ink reaches above the baseline, in design units.
+        double inkAbove(quint32 glyph);
 
     private:
         QRawFont m_base;
         QRawFont m_design;
         QHash<qint64, QRawFont> m_sized;
         QHash<quint32, double> m_advances;
+        QHash<quint32, double> m_inkAbove;
     };
 
     static std::optional<CellText> place(const QString &text, double width, double height, double pt,

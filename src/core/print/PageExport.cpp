@@ -83,14 +83,16 @@ QByteArray encodeImage(const QImage &image, Format format)
     return out;
 }
 
-QByteArray toPdf(const PreparedSheets &sheets, const Progress &progress, const QList<int> &only)
+QByteArray toPdf(const PreparedSheets &sheets, const Progress &progress, const QList<int> &only, QSizeF paperMm)
 {
+    if (paperMm.isEmpty())
+        paperMm = QSizeF(PaperWidth, PaperHeight);
     QList<int> indexes = only;
     if (indexes.isEmpty())
         for (int i = 0; i < sheets.count(); ++i)
             indexes << i;
     bool cancelled = false;
-    if (std::optional<QByteArray> direct = PdfWriter::write(sheets, indexes, progress, &cancelled))
+    if (std::optional<QByteArray> direct = PdfWriter::write(sheets, indexes, progress, &cancelled, paperMm))
         return *direct;
     if (cancelled)
         return {};
@@ -102,14 +104,17 @@ QByteArray toPdf(const PreparedSheets &sheets, const Progress &progress, const Q
         QPdfWriter pdf(&buffer);
         pdf.setCreator(u"RANVEKO - Подготовка спецификации"_s);
         pdf.setTitle(u"Спецификация"_s);
-        pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::A3), QPageLayout::Landscape, QMarginsF()));
+        pdf.setPageLayout(QPageLayout(QPageSize(paperMm, QPageSize::Millimeter), QPageLayout::Portrait, QMarginsF()));
         pdf.setResolution(600);
-        const double dpm = pdf.resolution() / 25.4;
+        const double dotsPerPaperMm = pdf.resolution() / 25.4;
+        const double dpm = dotsPerPaperMm * std::min(paperMm.width() / PaperWidth, paperMm.height() / PaperHeight);
+        const QPointF origin((paperMm.width() * dotsPerPaperMm - PaperWidth * dpm) / 2,
+                             (paperMm.height() * dotsPerPaperMm - PaperHeight * dpm) / 2);
         QPainter painter(&pdf);
         for (qsizetype i = 0; i < indexes.size(); ++i) {
             if (i > 0)
                 pdf.newPage();
-            SheetRenderer::paint(painter, sheets.sheet(indexes[i]), dpm);
+            SheetRenderer::paint(painter, sheets.sheet(indexes[i]), dpm, origin);
             if (progress && !progress(int(i + 1), int(indexes.size())))
                 return {};
         }

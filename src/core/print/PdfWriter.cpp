@@ -338,7 +338,7 @@ QByteArray fontObjects(Document &doc, CellText::Faces &faces, const std::map<qui
 } // namespace
 
 std::optional<QByteArray> PdfWriter::write(const PreparedSheets &sheets, const QList<int> &indexes,
-                                           const Progress &progress, bool *cancelled)
+                                           const Progress &progress, bool *cancelled, QSizeF paperMm)
 {
     if (cancelled)
         *cancelled = false;
@@ -348,11 +348,26 @@ std::optional<QByteArray> PdfWriter::write(const PreparedSheets &sheets, const Q
     Document doc;
     UsedGlyphs used;
     QByteArray kids;
+    const double pageWidth = paperMm.width() * PtPerMm, pageHeight = paperMm.height() * PtPerMm;
     QByteArray mediaBox = "[0 0 ";
-    num(mediaBox, PageWidth);
+    num(mediaBox, pageWidth);
     mediaBox += ' ';
-    num(mediaBox, PageHeight);
+    num(mediaBox, pageHeight);
     mediaBox += ']';
+    // another paper: the sheet drawn at its size, then scaled onto the page
+    QByteArray onPaper;
+    const double scale = std::min(pageWidth / PageWidth, pageHeight / PageHeight);
+    if (paperMm != QSizeF(PaperWidth, PaperHeight)) {
+        onPaper = "q ";
+        num(onPaper, scale);
+        onPaper += " 0 0 ";
+        num(onPaper, scale);
+        onPaper += ' ';
+        num(onPaper, (pageWidth - PageWidth * scale) / 2);
+        onPaper += ' ';
+        num(onPaper, (pageHeight - PageHeight * scale) / 2);
+        onPaper += " cm\n";
+    }
     const int count = int(indexes.size());
     for (int i = 0; i < count; ++i) {
         const Sheet &s = sheets.sheet(indexes[i]);
@@ -362,7 +377,7 @@ std::optional<QByteArray> PdfWriter::write(const PreparedSheets &sheets, const Q
                 return std::nullopt;
         page.frames(s);
         const int pageId = FirstPage + 2 * i, contentId = pageId + 1;
-        doc.stream(contentId, {}, page.take(), true);
+        doc.stream(contentId, {}, onPaper.isEmpty() ? page.take() : onPaper + page.take() + "Q\n", true);
         doc.object(pageId, "<< /Type /Page /Parent 2 0 R /MediaBox " + mediaBox + " /Contents " +
                                QByteArray::number(contentId) + " 0 R /Resources << /Font << /F1 " +
                                QByteArray::number(Type0Font) + " 0 R >> >> >>");

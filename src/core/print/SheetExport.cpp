@@ -3,7 +3,9 @@
 #include "PageExport.h"
 #include "core/common/Error.h"
 #include "core/common/SaveFile.h"
+#include "core/common/SaveFileSet.h"
 
+#include <QFileInfo>
 #include <QImage>
 
 using namespace Qt::StringLiterals;
@@ -14,13 +16,20 @@ QStringList exportSheets(const PreparedSheets &sheets, Format format, const QStr
                          const Progress &progress)
 {
     if (info(format).pages) {
+        // the images of one export replace the old ones together or not at all
+        SaveFileSet set(QFileInfo(out).absolutePath());
         QStringList written;
-        for (int i = 0; i < sheets.count(); ++i) {
-            const QString file = imageFileName(out, i + 1);
-            SaveFile::save(file, encodeImage(sheetImage(sheets.sheet(i), dpi), format));
-            written << file;
-            if (progress && !progress(i + 1, sheets.count()))
-                break;
+        try {
+            for (int i = 0; i < sheets.count(); ++i) {
+                const QString file = imageFileName(out, i + 1);
+                set.save(file, encodeImage(sheetImage(sheets.sheet(i), dpi), format));
+                written << file;
+                if (progress && !progress(i + 1, sheets.count()))
+                    return {};
+            }
+            set.commit();
+        } catch (const RanvekoError &e) {
+            throw RanvekoError(u"Рисунки листов не записаны, прежние файлы остались как были.\n"_s + e.message());
         }
         return written;
     }

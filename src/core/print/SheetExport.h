@@ -35,14 +35,17 @@ const FormatInfo &info(Format format);
 QString imageFileName(const QString &out, int number);
 
 // Writes `sheets` as `format` to `out` (images: one file per sheet, named by
-// imageFileName). `dpi` applies to images. Returns the files written.
+// imageFileName, all replacing their old files at the end or none of them).
+// `dpi` applies to images. Returns the files written, none when cancelled.
 QStringList exportSheets(const PreparedSheets &sheets, Format format, const QString &out, int dpi = 150,
                          const Progress &progress = {});
 
 // Each writer on its own, for the tests and the benchmark.
 // `only`: the indexes of the sheets to write, in order (a sheet may repeat,
-// for copies); all sheets when empty.
-QByteArray toPdf(const PreparedSheets &sheets, const Progress &progress = {}, const QList<int> &only = {});
+// for copies); all sheets when empty. `paperMm`: the pages' paper, each sheet
+// scaled onto it and centred as a printer does; the sheets' own A3 when empty.
+QByteArray toPdf(const PreparedSheets &sheets, const Progress &progress = {}, const QList<int> &only = {},
+                 QSizeF paperMm = {});
 QByteArray toCsv(const PreparedSheets &sheets);
 QByteArray toText(const PreparedSheets &sheets);
 QByteArray toHtml(const PreparedSheets &sheets);

@@ -114,7 +114,15 @@ struct Text
         const double top = height <= box.height() ? (box.height() - height) / 2 : 0;
         painter.save();
         painter.setClipRect(box, Qt::IntersectClip);
-        layout->draw(&painter, QPointF(box.left() + pad, box.top() + top));
+        // Only the runs with ink inside the box: a clip hides the others from
+        // sight, not from a PDF's text.
+        const QPointF origin(box.left() + pad, box.top() + top);
+        for (int i = 0; i < layout->lineCount(); ++i) {
+            for (const QGlyphRun &run : layout->lineAt(i).glyphRuns()) {
+                if (top + run.boundingRect().top() < box.height())
+                    painter.drawGlyphRun(origin, run);
+            }
+        }
         painter.restore();
     }
 };

@@ -90,7 +90,9 @@ void TPrintPreview::print()
                 indexes << number - 1;
         const QString file = m_printer.outputFileName();
         ProgressBox progress(this, u"Печать листов…"_s, int(indexes.size()));
-        const QByteArray pdf = Print::toPdf(m_sheets, progress.callback(), indexes);
+        // the paper set up under "Страница", as on a printer
+        const QSizeF paper = m_printer.pageLayout().fullRect(QPageLayout::Millimeter).size();
+        const QByteArray pdf = Print::toPdf(m_sheets, progress.callback(), indexes, paper);
         if (progress.cancelled())
             return;
         SaveFile::save(file, pdf);
@@ -208,7 +210,7 @@ void TPrintPreview::exportAs(Print::Format format)
         return;
     m_lastFormat = format;
     m_lastFile = path;
-    announce(files);
+    announce(files, f.pages);
 }
 
 // Before any export it is the export to PDF.
@@ -218,7 +220,7 @@ void TPrintPreview::quickExport()
         exportAs(Print::Format::Pdf);
         return;
     }
-    announce(write(*m_lastFormat, m_lastFile));
+    announce(write(*m_lastFormat, m_lastFile), Print::info(*m_lastFormat).pages);
 }
 
 void TPrintPreview::mail()
@@ -246,13 +248,21 @@ QStringList TPrintPreview::write(Print::Format format, const QString &file)
     return files;
 }
 
-void TPrintPreview::announce(const QStringList &files)
+void TPrintPreview::announce(const QStringList &files, bool images)
 {
     if (files.isEmpty())
         return;
-    const QString text = files.size() == 1
-                             ? u"Файл записан: "_s + shown(files.first())
-                             : u"Записано файлов: %1 (%2 … %3)"_s.arg(files.size()).arg(shown(files.first()),
-                                                                                          QFileInfo(files.last()).fileName());
+    QString text;
+    if (images) {
+        const QString names = files.size() == 1 ? QFileInfo(files.first()).fileName()
+                                                : QFileInfo(files.first()).fileName() + u" … "_s
+                                                      + QFileInfo(files.last()).fileName();
+        text = u"Записано изображений: %1 в папку %2 (%3)"_s.arg(files.size())
+                   .arg(shown(QFileInfo(files.first()).absolutePath()), names);
+    } else {
+        text = files.size() == 1 ? u"Файл записан: "_s + shown(files.first())
+                                 : u"Записано файлов: %1 (%2 … %3)"_s.arg(files.size()).arg(
+                                       shown(files.first()), QFileInfo(files.last()).fileName());
+    }
     Notification::show(this, Notification::textHtml(text), 5000);
 }

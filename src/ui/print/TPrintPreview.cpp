@@ -114,7 +114,7 @@ void TPrintPreview::buildActions()
     QList<QAction *> fileActions;
     for (const WindowItem &item : files)
         fileActions << m_items.add(item);
-    // shorter under the toolbar's pictures
+    // shorter beside the toolbar's pictures
     fileActions[PageSetupItem]->setIconText(u"Страница"_s);
     fileActions[MailItem]->setIconText(u"Почта"_s);
 
@@ -193,7 +193,9 @@ void TPrintPreview::buildActions()
     bar->addAction(find);
     bar->addWidget(m_findText);
     bar->addAction(findNext);
-    // the pictures of these speak for themselves; their names are in the tips
+    // the arrows and these pictures speak for themselves, their names are in
+    // the tips: captions beside them would push the find box out of a
+    // 1366-pixel screen
     for (QAction *a : navActions + QList<QAction *>{outline, find, findNext}) {
         if (auto *b = qobject_cast<QToolButton *>(bar->widgetForAction(a)))
             b->setToolButtonStyle(Qt::ToolButtonIconOnly);
@@ -205,7 +207,12 @@ QToolBar *TPrintPreview::buildToolBar(const QList<QAction *> &fileActions, const
     QToolBar *bar = addToolBar(u"Просмотр"_s);
     bar->setObjectName(u"PreviewBar"_s);
     bar->setMovable(false);
-    bar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    // One picture size, the small one every picture of the style has (at a
+    // larger one some are drawn smaller than the others), and the captions
+    // beside them: every button one line as high as the scale and page boxes.
+    bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    const int icon = style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, bar);
+    bar->setIconSize(QSize(icon, icon));
     bar->addActions({fileActions[PrintItem], fileActions[PageSetupItem]});
     bar->addSeparator();
     bar->addActions({fileActions[OpenItem], fileActions[SaveItem]});
@@ -219,6 +226,8 @@ QToolBar *TPrintPreview::buildToolBar(const QList<QAction *> &fileActions, const
     m_zoom->setObjectName(u"Zoom"_s);
     m_zoom->setEditable(true);
     m_zoom->setInsertPolicy(QComboBox::NoInsert);
+    // a typed "1" or "10" is that scale, never completed to "100 %"
+    m_zoom->setCompleter(nullptr);
     m_zoom->setToolTip(u"Масштаб (Ctrl + колесо мыши)"_s);
     for (int percent : {50, 75, 100, 150, 200})
         m_zoom->addItem(u"%1 %"_s.arg(percent), percent);
@@ -354,7 +363,7 @@ void TPrintPreview::zoomChosen(int index)
         m_view->setZoom(choice / 100.0);
 }
 
-// A typed scale such as "120" or "120 %".
+// A typed scale such as "120" or "120 %", within the view's range.
 void TPrintPreview::zoomTyped()
 {
     const QString typed = m_zoom->currentText();

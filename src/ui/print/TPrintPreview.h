@@ -87,7 +87,8 @@ private:
     void updateTitle();
     // Writes the sheets with the progress box; the files written, none when cancelled.
     QStringList write(Print::Format format, const QString &file);
-    void announce(const QStringList &files);
+    // Says what was written: the file, or how many images went into which folder.
+    void announce(const QStringList &files, bool images = false);
     QString offeredName(const QString &suffix) const;
 
     Prompter &m_prompter;
