@@ -138,6 +138,17 @@ private:
     DataGrid *m_grid;
 };
 
+// Numbers, quantities and masses, wherever a grid shows them and however
+// it aligns them.
+bool isNumberColumn(const Table &table, const GridColumn &column)
+{
+    const int field = table.fieldIndex(column.field);
+    const bool numeric = field >= 0 && table.fields().at(field).type != FieldType::String;
+    static const QStringList amounts = {u"Kolvo"_s, u"MassaEd"_s, u"Massa"_s};
+    return numeric || (column.alignment & Qt::AlignRight) || column.caption == u"№"
+           || amounts.contains(column.field, Qt::CaseInsensitive);
+}
+
 } // namespace
 
 DataGrid::DataGrid(Table &table, const QList<GridColumn> &columns, const QString &widthsKey, QWidget *parent)
@@ -163,7 +174,7 @@ DataGrid::DataGrid(Table &table, const QList<GridColumn> &columns, const QString
         setColumnWidth(i, std::max(columns[i].width, minimumWidth(columns[i].caption)));
         if (columns[i].field == u"Name" && m_stretch < 0)
             m_stretch = i;
-        if ((columns[i].alignment & Qt::AlignRight) && columns[i].editor != GridColumn::Editor::Check)
+        if (columns[i].editor != GridColumn::Editor::Check && isNumberColumn(table, columns[i]))
             m_numberColumns << i;
     }
     m_longest.fill(0, m_numberColumns.size());
