@@ -202,6 +202,10 @@ QSet<QAction *> TstRibbon::reachableActions(int tab)
         if (!drop->isVisible() || drop->geometry().right() >= drop->parentWidget()->width())
             continue;
         QMenu *menu = drop->menu();
+        if (!menu) { // a group of one command folds into it
+            drop->click();
+            continue;
+        }
         menu->popup(drop->mapToGlobal(QPoint(0, drop->height())));
         for (QAction *item : menu->actions()) {
             if (auto *wa = qobject_cast<QWidgetAction *>(item)) {
@@ -237,7 +241,7 @@ void TstRibbon::everydayGroupsStayOpenLongest()
     const QList<RibbonGroup *> groups = m_w->ribbon->groups(0);
     groups.at(1)->setKeepPriority(10);
     groups.last()->setKeepPriority(1);
-    resizeTo(1300);
+    resizeTo(1100);
     QVERIFY(!groups.at(1)->isCollapsed());
     QVERIFY(groups.at(2)->isCollapsed());
     QVERIFY(groups.last()->isCollapsed());
@@ -247,10 +251,25 @@ void TstRibbon::everydayGroupsStayOpenLongest()
     QTRY_VERIFY(panel->isVisible());
     groups.at(2)->buttons().first()->click();
     QTRY_VERIFY(!panel->isVisible());
-    // a group of one command never folds into a panel that holds it alone
+    // a group of one command folds into that command, one click away,
+    // rather than into a panel that holds it alone
     resizeTo(500);
-    for (const RibbonGroup *g : groups)
-        QCOMPARE(g->isCollapsed(), g->buttons().size() + g->findChildren<QLineEdit *>().size() > 1);
+    for (RibbonGroup *g : groups) {
+        QVERIFY(g->isCollapsed());
+        QToolButton *folded = g->collapsedButton();
+        QVERIFY(folded->isVisibleTo(m_w.get()));
+        QVERIFY(!folded->accessibleName().isEmpty());
+        if (g->buttons().size() + g->findChildren<QLineEdit *>().size() > 1)
+            continue;
+        QAction *command = g->buttons().first()->defaultAction();
+        if (QMenu *own = g->buttons().first()->menu()) {
+            QCOMPARE(folded->menu(), own); // the styles' list, as the button has it
+            continue;
+        }
+        QSignalSpy ran(command, &QAction::triggered);
+        QTest::mouseClick(folded, Qt::LeftButton);
+        QCOMPARE(ran.size(), 1);
+    }
 }
 
 void TstRibbon::narrowWindowCollapsesGroupsFromTheRight()
@@ -275,9 +294,12 @@ void TstRibbon::narrowWindowCollapsesGroupsFromTheRight()
         QCOMPARE(g->collapsedButton()->isVisible(), g->isCollapsed());
     }
     if (!collapsed.isEmpty()) {
+        // named by its title, or by its one command where that is shorter
         QToolButton *drop = collapsed.first()->collapsedButton();
-        QVERIFY(drop->text().remove(u'\n').contains(collapsed.first()->title().remove(u' ')) ||
-                drop->text().replace(u'\n', u' ') == collapsed.first()->title());
+        const QString shown = drop->text().replace(u'\n', u' ');
+        QVERIFY2(shown == collapsed.first()->title()
+                     || shown == collapsed.first()->buttons().first()->defaultAction()->iconText(),
+                 qPrintable(shown));
         QVERIFY(!drop->icon().isNull());
     }
 

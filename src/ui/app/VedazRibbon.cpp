@@ -80,7 +80,8 @@ void TVedazFr::buildFileTab(int tab)
          [this, &t] { LineCommands::moveDown(t, m_buffer); }},
         {u"actMoveUp", nullptr, u"Перемещение", u"записи на одну позицию выше", QStyle::SP_ArrowUp, WindowItem::Small,
          [this, &t] { LineCommands::moveUp(t, m_buffer); }},
-        {u"actRenumber", u"Перенумеровать", u"Перенумеровать",
+        // icon-only beside the moves: a caption would fold the group on a 1366-pixel screen
+        {u"actRenumber", nullptr, u"Перенумеровать",
          u"Номера показанных строк по порядку: 1, 2, 3… Строка без количества и единицы измерения (заголовок "
          u"раздела) остаётся без номера.",
          Icons::Renumber, WindowItem::Small, [&t] { LineCommands::renumber(t); }},

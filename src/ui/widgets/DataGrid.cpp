@@ -171,10 +171,14 @@ DataGrid::DataGrid(Table &table, const QList<GridColumn> &columns, const QString
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setMinimumSectionSize(10);
     for (int i = 0; i < columns.size(); ++i) {
-        setColumnWidth(i, std::max(columns[i].width, minimumWidth(columns[i].caption)));
+        const bool number = columns[i].editor != GridColumn::Editor::Check && isNumberColumn(table, columns[i]);
+        // a number column starts as wide as its caption and grows with its
+        // values, leaving the room to the texts
+        setColumnWidth(i, number ? minimumWidth(columns[i].caption)
+                                 : std::max(columns[i].width, minimumWidth(columns[i].caption)));
         if (columns[i].field == u"Name" && m_stretch < 0)
             m_stretch = i;
-        if (columns[i].editor != GridColumn::Editor::Check && isNumberColumn(table, columns[i]))
+        if (number)
             m_numberColumns << i;
     }
     m_longest.fill(0, m_numberColumns.size());

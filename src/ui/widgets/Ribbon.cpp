@@ -223,8 +223,6 @@ void Ribbon::fitGroups(int tab)
     for (qsizetype i : order) {
         if (width <= room)
             break;
-        if (!groups.at(i)->canCollapse())
-            continue;
         collapse[i] = true;
         given.prepend(i);
         width -= groups.at(i)->fullWidth() - groups.at(i)->collapsedWidth();
@@ -238,6 +236,7 @@ void Ribbon::fitGroups(int tab)
     }
     for (qsizetype i = 0; i < groups.size(); ++i)
         groups.at(i)->setCollapsed(collapse.at(i));
+
 }
 
 QString Ribbon::hintHtml(const QString &title, const QString &text)

@@ -92,6 +92,10 @@ RibbonGroup::RibbonGroup(const QString &title, QWidget *parent) : QFrame(parent)
     outer->addWidget(m_collapsedButton);
     updateCollapsedButton();
     connect(m_collapsedMenu, &QMenu::aboutToShow, this, &RibbonGroup::fillCollapsedMenu);
+    connect(m_collapsedButton, &QToolButton::clicked, this, [this] {
+        if (!foldsIntoPanel() && !m_buttons.isEmpty() && !menuOf(m_buttons.first()))
+            m_buttons.first()->defaultAction()->trigger();
+    });
     // the open panel took the pointer's leaving from the button, which would
     // stay lit as if still pointed at
     connect(m_collapsedMenu, &QMenu::aboutToHide, m_collapsedButton, [b = m_collapsedButton] {
@@ -150,6 +154,8 @@ void RibbonGroup::adopt(QToolButton *button)
 {
     m_buttons << button;
     Ribbon::nameButton(button);
+    if (QAction *a = button->defaultAction())
+        connect(a, &QAction::changed, this, &RibbonGroup::updateCollapsedButton);
     // a command run from the collapsed group's panel closes the panel
     connect(button, &QToolButton::clicked, this, [this] {
         if (m_collapsed)
@@ -164,6 +170,7 @@ void RibbonGroup::addWidget(QWidget *widget)
     m_content->addWidget(widget);
     m_smallColumn = nullptr;
     m_widgets << widget;
+    updateCollapsedButton();
 }
 
 QList<QWidget *> RibbonGroup::controls() const
@@ -192,6 +199,10 @@ int RibbonGroup::fullWidth() const
 
 int RibbonGroup::collapsedWidth() const
 {
+    if (!foldsIntoPanel() && m_buttons.isEmpty()) {
+        const QMargins m = m_body->layout()->contentsMargins();
+        return m_content->sizeHint().width() + m.left() + m.right() + 2 * frameWidth();
+    }
     return m_collapsedButton->sizeHint().width() + 2 * frameWidth();
 }
 
@@ -200,6 +211,12 @@ void RibbonGroup::setCollapsed(bool collapsed)
     if (collapsed == m_collapsed)
         return;
     m_collapsed = collapsed;
+    // a button's menu may have come after the button
+    updateCollapsedButton();
+    if (!foldsIntoPanel() && m_buttons.isEmpty()) {
+        m_title->setVisible(!collapsed);
+        return;
+    }
     if (!m_widgets.isEmpty()) {
         if (!m_bodyAction) {
             auto *panel = new QWidget;
@@ -235,6 +252,18 @@ void RibbonGroup::updateCollapsedButton()
     m_collapsedButton->setIcon(icon);
     m_collapsedButton->setText(wrapCaption(title(), m_collapsedButton->fontMetrics()));
     m_collapsedButton->setAccessibleName(title());
+    // a group of one command folds into that command, under the shorter of
+    // the two names: one click runs it, or opens its own menu
+    QToolButton *only = foldsIntoPanel() ? nullptr : m_buttons.value(0);
+    if (only) {
+        const QString caption = QString(only->defaultAction()->iconText()).remove(u'&');
+        const QString shorter = caption.size() < title().size() ? caption : title();
+        m_collapsedButton->setText(wrapCaption(shorter, m_collapsedButton->fontMetrics()));
+        m_collapsedButton->setAccessibleName(shorter);
+    }
+    m_collapsedButton->setEnabled(!only || only->defaultAction()->isEnabled());
+    m_collapsedButton->setMenu(only ? menuOf(only) : m_collapsedMenu);
+    m_collapsedButton->setPopupMode(only && !menuOf(only) ? QToolButton::DelayedPopup : QToolButton::InstantPopup);
 }
 
 void RibbonGroup::fillCollapsedMenu()

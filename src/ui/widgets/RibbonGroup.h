@@ -33,9 +33,9 @@ public:
     QToolButton *collapsedButton() const { return m_collapsedButton; }
     bool isCollapsed() const { return m_collapsed; }
     void setCollapsed(bool collapsed);
-    // A group of one command stays open: folded, it would be a button that
-    // opens a panel holding one button.
-    bool canCollapse() const { return m_buttons.size() + m_widgets.size() > 1; }
+    // A group of one command folds by giving up its title: its command
+    // stays one click away, not in a panel holding one button.
+    bool foldsIntoPanel() const { return m_buttons.size() + m_widgets.size() > 1; }
     int fullWidth() const;
     int collapsedWidth() const;
     // Which groups give way first when the page is too narrow: the lowest
