@@ -1,10 +1,11 @@
 #include "core/common/Error.h"
+#include "core/common/ZipReader.h"
+#include "core/common/ZipWriter.h"
 #include "core/data/Cp1251.h"
 #include "core/data/Csv.h"
 #include "core/print/PrintSheets.h"
 #include "core/print/SheetExport.h"
 #include "core/print/TableExport.h"
-#include "core/print/ZipWriter.h"
 
 #include <QProcess>
 #include <QScopeGuard>
@@ -663,6 +664,9 @@ void TstTableExport::odfPackage()
     QStringList names;
     QCOMPARE(unzipTest(doc, &names), 0);
     QCOMPARE(names, QStringList({u"mimetype"_s, u"META-INF/manifest.xml"_s, u"content.xml"_s, u"styles.xml"_s}));
+    // every other part deflated: the method field of each later local header
+    for (qsizetype at = doc.indexOf("PK\x03\x04", 1); at > 0; at = doc.indexOf("PK\x03\x04", at + 1))
+        QCOMPARE(qFromLittleEndian<quint16>(doc.constData() + at + 8), quint16(8));
     const QByteArray manifest = unzipMember(doc, u"META-INF/manifest.xml"_s);
     QVERIFY(manifest.contains("manifest:full-path=\"/\" manifest:version=\"1.2\" manifest:media-type=\"" + mediaType));
     QVERIFY(manifest.contains("manifest:full-path=\"content.xml\""));
@@ -734,24 +738,31 @@ void TstTableExport::dbf()
     QCOMPARE(read, records);
 }
 
+// Entries in the order added, each read back whole by unzip and by our
+// reader; a part that compresses is deflated, a stored one is not.
 void TstTableExport::zipArchive()
 {
-    QCOMPARE(ZipWriter::crc32("123456789"), 0xCBF43926u);
-    QCOMPARE(ZipWriter::crc32({}), 0u);
-
+    const QByteArray xml = u"<a>Спецификация</a>"_s.toUtf8().repeated(200);
     ZipWriter zip(QDateTime(QDate(2026, 12, 12), QTime(19, 30, 10)));
-    zip.add(u"first.txt"_s, "plain");
+    zip.add(u"first.txt"_s, "plain", ZipWriter::Method::Stored);
     zip.add(u"dir/empty"_s, {});
-    zip.add(u"dir/text.xml"_s, u"<a>Спецификация</a>"_s.toUtf8());
+    zip.add(u"dir/text.xml"_s, xml);
     const QByteArray archive = zip.finish();
     QStringList names;
     QCOMPARE(unzipTest(archive, &names), 0);
-    QCOMPARE(names, QStringList({u"first.txt"_s, u"dir/empty"_s, u"dir/text.xml"_s}));
-    QCOMPARE(unzipMember(archive, u"first.txt"_s), QByteArray("plain"));
-    QCOMPARE(unzipMember(archive, u"dir/text.xml"_s), u"<a>Спецификация</a>"_s.toUtf8());
-    // DOS date and time of the local header.
+    const QStringList added{u"first.txt"_s, u"dir/empty"_s, u"dir/text.xml"_s};
+    QCOMPARE(names, added);
+    QCOMPARE(unzipMember(archive, u"dir/text.xml"_s), xml);
+    QVERIFY2(archive.size() < xml.size() / 10, "the XML part is deflated");
+    // DOS date and time of the first local header.
     QCOMPARE(qFromLittleEndian<quint16>(archive.constData() + 10), quint16((19 << 11) | (30 << 5) | 5));
     QCOMPARE(qFromLittleEndian<quint16>(archive.constData() + 12), quint16((46 << 9) | (12 << 5) | 12));
+
+    const ZipReader reader(archive, u"a.zip"_s);
+    QCOMPARE(reader.names(), added);
+    QCOMPARE(reader.read(u"first.txt"_s), QByteArray("plain"));
+    QCOMPARE(reader.read(u"dir/empty"_s), QByteArray());
+    QCOMPARE(reader.read(u"dir/text.xml"_s), xml);
 }
 
 void TstTableExport::fromPreparedSheets_data()

@@ -1,9 +1,9 @@
 #include "TableExport.h"
 
 #include "PrintSheets.h"
-#include "ZipWriter.h"
 #include "core/common/Error.h"
 #include "core/common/ReadFile.h"
+#include "core/common/ZipWriter.h"
 #include "core/data/Cp1251.h"
 #include "core/data/Csv.h"
 
@@ -199,7 +199,7 @@ QByteArray odfPackage(const QString &mediaType, const QString &content)
         " <manifest:file-entry manifest:full-path=\"styles.xml\" manifest:media-type=\"text/xml\"/>\n"
         "</manifest:manifest>\n"_s.arg(mediaType);
     ZipWriter zip;
-    zip.add(u"mimetype"_s, mediaType.toUtf8());
+    zip.add(u"mimetype"_s, mediaType.toUtf8(), ZipWriter::Method::Stored);
     zip.add(u"META-INF/manifest.xml"_s, manifest.toUtf8());
     zip.add(u"content.xml"_s, content.toUtf8());
     zip.add(u"styles.xml"_s, odfStyles());
