@@ -212,7 +212,6 @@ void Rows::cell(qint64 column, const QString &text, qint64 repeat)
     m_cellCount += column + repeat - m_cells.size();
     if (m_cellCount > MaxCells)
         throw Refused{u"в листе «%1» больше %2 ячеек"_s.arg(m_source.sheet).arg(MaxCells)};
-    m_cells.reserve(column + repeat);
     while (m_cells.size() < column)
         m_cells.append(QString());
     for (qint64 i = 0; i < repeat; ++i)

@@ -338,7 +338,7 @@ private:
             const QXmlStreamAttributes a = xml.attributes();
             if (const qint64 at = columnOf(a.value(u"r"_s)); at >= 0)
                 column = at;
-            const QString type = a.value(u"t"_s).toString();
+            const QStringView type = a.value(u"t"_s);
             const int style = a.value(u"s"_s).toInt();
             QString value;
             QString inlineText;
@@ -355,7 +355,7 @@ private:
         }
     }
 
-    QString shown(const QString &type, int style, const QString &value, const QString &inlineText,
+    QString shown(QStringView type, int style, const QString &value, const QString &inlineText,
                   const QString &part) const
     {
         if (type == u"s") {
