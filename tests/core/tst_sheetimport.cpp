@@ -155,6 +155,10 @@ void TstSheetImport::cells_data()
                     + inlineCell(u"A4"_s, u"e"_s) + u"</row>"_s,
                 {}, {}, false, u"<mergeCells><mergeCell ref=\"A1:B1\"/></mergeCells>"_s)
         << Rows{{u"m"_s}, {QString(), QString(), u"c"_s, u"d"_s}, {u"e"_s}};
+    QTest::newRow("xlsx: a reference back in its row takes its place")
+        << Kind::Xlsx
+        << xlsx(u"<row r=\"1\">"_s + inlineCell(u"C1"_s, u"c"_s) + inlineCell(u"A1"_s, u"a"_s) + u"</row>"_s)
+        << Rows{{u"a"_s, QString(), u"c"_s}};
 
     QTest::newRow("ods: numbers with the decimals they show")
         << Kind::Ods

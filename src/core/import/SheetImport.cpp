@@ -207,15 +207,19 @@ void Rows::cell(qint64 column, const QString &text, qint64 repeat)
 {
     if (text.isEmpty())
         return;
-    if (column + repeat > MaxColumns)
+    const qint64 end = column + repeat;
+    if (end > MaxColumns)
         throw Refused{u"в листе «%1» больше %2 столбцов"_s.arg(m_source.sheet).arg(MaxColumns)};
-    m_cellCount += column + repeat - m_cells.size();
-    if (m_cellCount > MaxCells)
-        throw Refused{u"в листе «%1» больше %2 ячеек"_s.arg(m_source.sheet).arg(MaxCells)};
-    while (m_cells.size() < column)
-        m_cells.append(QString());
-    for (qint64 i = 0; i < repeat; ++i)
-        m_cells.append(text);
+    // a cell placed before the last one (an XLSX's references need not
+    // ascend) takes its place rather than the end
+    if (end > m_cells.size()) {
+        m_cellCount += end - m_cells.size();
+        if (m_cellCount > MaxCells)
+            throw Refused{u"в листе «%1» больше %2 ячеек"_s.arg(m_source.sheet).arg(MaxCells)};
+        m_cells.resize(end);
+    }
+    for (qint64 c = column; c < end; ++c)
+        m_cells[c] = text;
 }
 
 void Rows::endRow(qint64 repeat)
