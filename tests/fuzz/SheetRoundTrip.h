@@ -78,10 +78,13 @@ inline void run(SheetImport::Kind kind, const uint8_t *data, size_t size)
     if (back.size() != rows.size())
         PacketRoundTrip::die("the written sheet reads back another number of lines");
     for (qsizetype i = 0; i < rows.size(); ++i) {
+        // a mass cut to its field ("0,30000000") reads back as the CSV's would
+        QStringList expected = rows[i].mid(1);
+        expected[6] = ImportText::csvMass(expected[6], point);
         for (int f = 0; f < ImportLine::Count; ++f) {
-            if (back[i].values[size_t(f)] != rows[i][f + 1]) {
+            if (back[i].values[size_t(f)] != expected[f]) {
                 std::fprintf(stderr, "line %lld field %d: '%s' became '%s'\n", static_cast<long long>(i), f,
-                             qPrintable(rows[i][f + 1]), qPrintable(back[i].values[size_t(f)]));
+                             qPrintable(expected[f]), qPrintable(back[i].values[size_t(f)]));
                 PacketRoundTrip::die("the written sheet reads back other texts");
             }
         }
