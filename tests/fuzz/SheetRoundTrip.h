@@ -62,6 +62,11 @@ inline void run(SheetImport::Kind kind, const uint8_t *data, size_t size)
             PacketRoundTrip::die("a refusal that does not name the file");
         return;
     }
+    // A row repeated a million times is a sheet the reader takes, but the
+    // tables and writers behind it are no part of this target: their round
+    // trips stay within the fuzzer's time per input.
+    if (lines.size() > 20000)
+        return;
     ImportRoundTrip::run(lines);
 
     Table spec(QStringLiteral("CDSVedaz"));

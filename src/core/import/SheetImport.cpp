@@ -64,6 +64,13 @@ const QHash<QString, int> &captions()
     return table;
 }
 
+// Which line field a header caption names: 0-7 in the order of the import
+// line, -1 for the position column, -2 for no caption.
+int fieldOfCaption(QStringView caption)
+{
+    return captions().value(normalCaption(caption), -2);
+}
+
 // Rows into lines: the first row decides whether there is a header.
 class LineMaker
 {
@@ -190,11 +197,6 @@ QList<ImportLine> lines(Kind kind, const QByteArray &bytes, const QString &fileN
     LineMaker maker(decimalPoint);
     read(kind, bytes, fileName, sheet, decimalPoint, [&maker](QStringList &&cells) { maker.row(cells); });
     return maker.take();
-}
-
-int fieldOfCaption(QStringView caption)
-{
-    return captions().value(normalCaption(caption), -2);
 }
 
 void Rows::startRow(qint64 index)

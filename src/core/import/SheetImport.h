@@ -35,11 +35,6 @@ QList<QStringList> rows(Kind kind, const QByteArray &bytes, const QString &fileN
 QList<ImportLine> lines(Kind kind, const QByteArray &bytes, const QString &fileName, const QString &sheet,
                         QChar decimalPoint);
 
-// Which line field a header caption names: 0-7 in the order of the import
-// line, -1 for the position column, -2 for no caption. Captions compare
-// without case and white space.
-int fieldOfCaption(QStringView caption);
-
 // ---- for the readers
 
 using RowSink = std::function<void(QStringList &&)>;
