@@ -1,12 +1,16 @@
-// Reading 100,000 lines into the import table from a CSV file and from an
-// exchange file, against loading the same lines from an XML specification
-// file; "Импортировать" of 100,000 marked lines into the base.
+// Reading 100,000 lines into the import table from a CSV file, an exchange
+// file and the same list as XLSX and ODS spreadsheets (the printed form's,
+// header row first), against loading the same lines from an XML
+// specification file; "Импортировать" of 100,000 marked lines into the base.
 #include "core/data/Cp1251.h"
 #include "core/data/Schemas.h"
 #include "core/data/Table.h"
 #include "core/import/ImportCommands.h"
+#include "core/print/PrintSheets.h"
+#include "core/print/TableExport.h"
 
 #include <QFile>
+#include <QLocale>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <benchmark/benchmark.h>
@@ -40,13 +44,17 @@ void putString(char *at, int capacity, const QString &text)
 struct Files
 {
     QTemporaryDir dir;
-    QString xml, csv, obm;
+    QString xml, csv, obm, xlsx, ods;
 
     Files()
     {
+        // the editor's locale: its decimal comma makes the masses numbers in the spreadsheets
+        QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
         xml = dir.filePath(u"spec.xml"_s);
         csv = dir.filePath(u"list.csv"_s);
         obm = dir.filePath(u"list.obm"_s);
+        xlsx = dir.filePath(u"list.xlsx"_s);
+        ods = dir.filePath(u"list.ods"_s);
         Table spec(u"spec"_s);
         spec.setFields(Schemas::vedaz());
         spec.createDataSet();
@@ -83,6 +91,12 @@ struct Files
         spec.saveMerged(xml);
         write(csv, csvBytes);
         write(obm, obmBytes);
+        QStringList header = Print::headerCaptions();
+        for (QString &caption : header)
+            caption = caption.trimmed();
+        const QList<QStringList> rows = Print::linesFrom(spec);
+        write(xlsx, Print::TableExport::xlsx(header, rows));
+        write(ods, Print::TableExport::ods(header, rows));
     }
 
     static void write(const QString &path, const QByteArray &bytes)
@@ -139,6 +153,16 @@ void BM_ReadExchange(benchmark::State &state)
     readInto(state, files().obm, ImportCommands::Format::Exchange);
 }
 
+void BM_ReadXlsx(benchmark::State &state)
+{
+    readInto(state, files().xlsx, ImportCommands::Format::Xlsx);
+}
+
+void BM_ReadOds(benchmark::State &state)
+{
+    readInto(state, files().ods, ImportCommands::Format::Ods);
+}
+
 void BM_ImportMarked(benchmark::State &state)
 {
     auto imp = newTable(Schemas::imp());
@@ -161,6 +185,8 @@ void BM_ImportMarked(benchmark::State &state)
 BENCHMARK(BM_LoadSpecXml)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReadCsv)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReadExchange)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReadXlsx)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReadOds)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ImportMarked)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 BENCHMARK_MAIN();

@@ -67,6 +67,24 @@ for name, value, ok in checks:
 PY
 rm -f "$out"
 
+# Import of 100,000 lines: a spreadsheet against the CSV of the same lines.
+out=$(mktemp)
+"$b/bench_import" --benchmark_format=json --benchmark_min_time=0.5 >"$out"
+python3 - "$out" <<'PY'
+import json, sys
+runs = {b["name"].split("/")[0]: b["real_time"] for b in json.load(open(sys.argv[1]))["benchmarks"]}
+for n, t in runs.items():
+    print(f"{n:28s} {t:9.1f} ms")
+csv = runs["BM_ReadCsv"]
+checks = [
+    ("XLSX import / CSV import (<= 1.5)", runs["BM_ReadXlsx"] / csv, runs["BM_ReadXlsx"] <= 1.5 * csv),
+    ("ODS import / CSV import (<= 1.5)", runs["BM_ReadOds"] / csv, runs["BM_ReadOds"] <= 1.5 * csv),
+]
+for name, value, ok in checks:
+    print(f"{'ok  ' if ok else 'MISS'} {name}: {value:.2f}")
+PY
+rm -f "$out"
+
 # Batch commands in their windows against the same commands in the core:
 # each within 5 x the core's time + 50 ms and under its own goal.
 "$b/bench_windows" 2>/dev/null || true

@@ -12,7 +12,7 @@ packages=(
   g++ make cmake pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgl-dev libxkbcommon-dev
   fonts-liberation fonts-dejavu-core fontconfig adwaita-icon-theme
-  libbenchmark-dev libxml2-utils libxlsxwriter-dev unzip libgif-dev qt6-image-formats-plugins
+  libbenchmark-dev libxml2-utils libxlsxwriter-dev libzip-dev unzip libgif-dev qt6-image-formats-plugins
   poppler-utils
   dpkg-dev file
   python3 python3-ezdxf python3-matplotlib python3-reportlab

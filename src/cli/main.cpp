@@ -61,13 +61,14 @@ const QList<std::pair<QString, QString>> kCommandUsage = {
       sheet, OUT-1.png, OUT-2.png…, at N dots per inch, 150 unless given),
       html, xlsx, xml, rtf, odt, ods, dbf, txt, csv.
 )"_s},
-    {u"import"_s, uR"(  ranveko-cli import [--format obm|csv|spec] [--into spec|import] [--out FILE] FILE...
-      Read exchange, CSV or specification files in order, as the main window
-      (--into spec, the default: appended to an empty specification) or the
-      import window (--into import) does; write the lines as a specification
-      file with --out, else print them as dump does. The format follows each
-      file's extension unless given. A file that cannot be read adds nothing:
-      nothing is printed or written and the exit code is 1.
+    {u"import"_s, uR"(  ranveko-cli import [--format obm|csv|xlsx|ods|spec] [--sheet NAME] [--into spec|import] [--out FILE] FILE...
+      Read exchange, CSV, spreadsheet (XLSX, ODS) or specification files in
+      order, as the main window (--into spec, the default: appended to an empty
+      specification) or the import window (--into import) does; write the
+      lines as a specification file with --out, else print them as dump does.
+      The format follows each file's extension unless given; a spreadsheet is
+      read from its sheet NAME, or its first sheet. A file that cannot be read
+      adds nothing: nothing is printed or written and the exit code is 1.
 )"_s},
     {u"settings"_s, uR"(  ranveko-cli settings get KEY NAME
   ranveko-cli settings set KEY NAME string|dword VALUE
@@ -226,7 +227,7 @@ int dump(const QStringList &args)
 
 int importFiles(const QStringList &args)
 {
-    const Options o = parse(u"import"_s, args, {u"--format"_s, u"--into"_s, u"--out"_s});
+    const Options o = parse(u"import"_s, args, {u"--format"_s, u"--sheet"_s, u"--into"_s, u"--out"_s});
     std::optional<ImportCommands::Format> format;
     if (o.values.contains(u"--format"_s)) {
         const QString f = o.text(u"--format"_s);
@@ -234,11 +235,18 @@ int importFiles(const QStringList &args)
             format = ImportCommands::Format::Exchange;
         else if (f == u"csv")
             format = ImportCommands::Format::Csv;
+        else if (f == u"xlsx")
+            format = ImportCommands::Format::Xlsx;
+        else if (f == u"ods")
+            format = ImportCommands::Format::Ods;
         else if (f == u"spec")
             format = ImportCommands::Format::Specification;
         else
-            throw badValue(u"import", u"--format"_s, f, u"obm, csv or spec"_s);
+            throw badValue(u"import", u"--format"_s, f, u"obm, csv, xlsx, ods or spec"_s);
     }
+    const QString sheet = o.text(u"--sheet"_s);
+    if (o.values.contains(u"--sheet"_s) && sheet.isEmpty())
+        throw missingValue(u"import", u"--sheet"_s);
     const QString into = o.text(u"--into"_s, u"spec"_s);
     if (into != u"spec" && into != u"import")
         throw badValue(u"import", u"--into"_s, into, u"spec or import"_s);
@@ -262,7 +270,7 @@ int importFiles(const QStringList &args)
             ImportCommands::readSpecification(target, file);
             continue;
         }
-        const QList<ImportLine> lines = ImportCommands::readLines(f, file);
+        const QList<ImportLine> lines = ImportCommands::readLines(f, file, sheet);
         if (intoImport)
             ImportCommands::appendToImp(target, lines);
         else

@@ -282,7 +282,7 @@ void TstCli::helpAndBadOptions_data()
     QTest::newRow("unknown option") << QStringList{u"import"_s, u"--bogus"_s, u"a.obm"_s} << 1
                                     << u"Unknown option '--bogus'\n"_s;
     QTest::newRow("bad value") << QStringList{u"import"_s, u"--format"_s, u"xls"_s, u"a.obm"_s} << 1
-                               << u"Bad value 'xls' for the option '--format' (obm, csv or spec)\n"_s;
+                               << u"Bad value 'xls' for the option '--format' (obm, csv, xlsx, ods or spec)\n"_s;
     QTest::newRow("bad target") << QStringList{u"import"_s, u"--into"_s, u"base"_s, u"a.obm"_s} << 1
                                 << u"Bad value 'base' for the option '--into' (spec or import)\n"_s;
     QTest::newRow("no value") << QStringList{u"import"_s, u"a.obm"_s, u"--out"_s} << 1

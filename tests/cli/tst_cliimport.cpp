@@ -20,6 +20,8 @@ private Q_SLOTS:
     void writesASpecification();
     void badFileWritesNothing_data();
     void badFileWritesNothing();
+    void spreadsheets_data();
+    void spreadsheets();
 
 private:
     using Result = CliResult;
@@ -170,6 +172,52 @@ void TstCliImport::badFileWritesNothing()
     QFile f(out);
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), QByteArray("old"));
+}
+
+void TstCliImport::spreadsheets_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QStringList>("sameAs"); // the arguments whose output it matches
+    const QString xlsx = QStringLiteral(RANVEKO_TEST_DATA "/sheets/list.xlsx");
+    const QString ods = QStringLiteral(RANVEKO_TEST_DATA "/sheets/list.ods");
+    const QString csv = QStringLiteral(RANVEKO_TEST_DATA "/sheets/list.csv");
+    for (const QString &into : {u"spec"_s, u"import"_s}) {
+        const QStringList target{u"--into"_s, into};
+        QTest::addRow("xlsx into %s", qPrintable(into)) << target + QStringList{xlsx} << target + QStringList{csv};
+        QTest::addRow("ods into %s", qPrintable(into)) << target + QStringList{ods} << target + QStringList{csv};
+    }
+    const QString copy = m_dir.filePath(u"list.table"_s);
+    QFile::remove(copy);
+    QFile::copy(ods, copy);
+    QTest::newRow("format given, not the extension")
+        << QStringList{u"--format"_s, u"ods"_s, copy} << QStringList{csv};
+    QTest::newRow("a sheet by name, after the CSV")
+        << QStringList{u"--sheet"_s, u"Запас"_s, csv, xlsx} << QStringList{csv, m_dir.filePath(u"stock.csv"_s)};
+}
+
+// A list saved by LibreOffice Calc, its columns under a header row in
+// another order, prints as its CSV does, in either locale.
+void TstCliImport::spreadsheets()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QStringList, sameAs);
+    write(u"stock.csv"_s, u"Заглушка д.100;ЗГ-100;;Вентзавод;шт.;4;0,1;запас;\n"_s.toUtf8());
+    for (const QString &locale : {u"ru_RU.UTF-8"_s, u"C"_s}) {
+        const Result r = cli(args, locale);
+        QCOMPARE(r.err, QString());
+        QCOMPARE(r.code, 0);
+        const Result expected = cli(sameAs, locale);
+        QCOMPARE(expected.code, 0);
+        QCOMPARE(r.out, expected.out);
+    }
+    if (args.contains(u"--sheet"_s))
+        return;
+    const Result missing = cli(QStringList{u"--sheet"_s, u"Нет"_s} + args);
+    QCOMPARE(missing.code, 1);
+    QCOMPARE(missing.out, QString());
+    QVERIFY2(missing.err.startsWith(u"Файл \"%1\" не импортирован: в нём нет листа «Нет»; в нём листы "_s.arg(
+                 args.last())),
+             qPrintable(missing.err));
 }
 
 QTEST_GUILESS_MAIN(TstCliImport)

@@ -1,11 +1,14 @@
 #include "core/common/Error.h"
+#include "core/common/ZipReader.h"
+#include "core/common/ZipWriter.h"
 #include "core/data/Cp1251.h"
 #include "core/data/Csv.h"
 #include "core/print/PrintSheets.h"
 #include "core/print/SheetExport.h"
 #include "core/print/TableExport.h"
-#include "core/print/ZipWriter.h"
+#include "core/import/SheetImport.h"
 
+#include <QLocale>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QStandardPaths>
@@ -154,9 +157,13 @@ Rows readSpreadsheetXml(const QByteArray &bytes)
         if (xml.name() == u"Row")
             rows.append(QStringList());
         else if (xml.name() == u"Data") {
-            if (xml.attributes().value(u"urn:schemas-microsoft-com:office:spreadsheet"_s, u"Type"_s) != u"String")
-                return {{u"not a string cell"_s}};
-            rows.last().append(xml.readElementText());
+            const auto type = xml.attributes().value(u"urn:schemas-microsoft-com:office:spreadsheet"_s, u"Type"_s);
+            if (type == u"Number") // written with a full stop and shown in the locale
+                rows.last().append(xml.readElementText().replace(u'.', QLocale().decimalPoint()));
+            else if (type == u"String")
+                rows.last().append(xml.readElementText());
+            else
+                return {{u"a cell neither text nor number"_s}};
         }
     }
     return xml.hasError() ? xmlError(xml) : rows;
@@ -217,43 +224,13 @@ Rows readOdfContent(const QByteArray &content)
     return xml.hasError() ? xmlError(xml) : rows;
 }
 
+// The cells as a spreadsheet shows them, through the import's reader.
 Rows readXlsx(const QByteArray &bytes)
 {
-    QStringList strings;
-    QXmlStreamReader shared(unzipMember(bytes, u"xl/sharedStrings.xml"_s));
-    while (!shared.atEnd()) {
-        shared.readNext();
-        if (shared.isStartElement() && shared.name() == u"si")
-            strings.append(QString());
-        else if (shared.isStartElement() && shared.name() == u"t")
-            strings.last() += shared.readElementText();
-    }
-    if (shared.hasError())
-        return xmlError(shared);
-
-    Rows rows;
-    QXmlStreamReader sheet(unzipMember(bytes, u"xl/worksheets/sheet1.xml"_s));
-    while (!sheet.atEnd()) {
-        sheet.readNext();
-        if (!sheet.isStartElement() || sheet.name() != u"c")
-            continue;
-        const QString ref = sheet.attributes().value(u"r"_s).toString();
-        const bool isString = sheet.attributes().value(u"t"_s) == u"s";
-        int column = 0;
-        qsizetype i = 0;
-        for (; i < ref.size() && ref[i].isLetter(); ++i)
-            column = column * 26 + (ref[i].unicode() - u'A' + 1);
-        const int row = ref.mid(i).toInt();
-        while (rows.size() < row)
-            rows.append(QStringList(9));
-        QString text;
-        if (isString) {
-            sheet.readNextStartElement();
-            text = strings.value(sheet.readElementText().toInt());
-        }
-        rows[row - 1][column - 1] = text;
-    }
-    return sheet.hasError() ? xmlError(sheet) : rows;
+    Rows rows = SheetImport::rows(SheetImport::Kind::Xlsx, bytes, u"book.xlsx"_s, {}, QLocale().decimalPoint().front());
+    for (QStringList &row : rows)
+        row = nine(row);
+    return rows;
 }
 
 // The texts of the table's cells: \uN? read back into UTF-16 units, \line
@@ -388,12 +365,16 @@ private Q_SLOTS:
     void dbf();
     void xlsxWithoutTemporaryFolder();
     void zipArchive();
+    void numbersStored_data();
+    void numbersStored();
     void fromPreparedSheets_data();
     void fromPreparedSheets();
 };
 
 void TstTableExport::initTestCase()
 {
+    // the editor's locale: numbers with a decimal comma are numbers
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
     QVERIFY2(!QStandardPaths::findExecutable(u"unzip"_s).isEmpty(), "unzip is needed to read the archives back");
 }
 
@@ -663,6 +644,9 @@ void TstTableExport::odfPackage()
     QStringList names;
     QCOMPARE(unzipTest(doc, &names), 0);
     QCOMPARE(names, QStringList({u"mimetype"_s, u"META-INF/manifest.xml"_s, u"content.xml"_s, u"styles.xml"_s}));
+    // every other part deflated: the method field of each later local header
+    for (qsizetype at = doc.indexOf("PK\x03\x04", 1); at > 0; at = doc.indexOf("PK\x03\x04", at + 1))
+        QCOMPARE(qFromLittleEndian<quint16>(doc.constData() + at + 8), quint16(8));
     const QByteArray manifest = unzipMember(doc, u"META-INF/manifest.xml"_s);
     QVERIFY(manifest.contains("manifest:full-path=\"/\" manifest:version=\"1.2\" manifest:media-type=\"" + mediaType));
     QVERIFY(manifest.contains("manifest:full-path=\"content.xml\""));
@@ -734,24 +718,94 @@ void TstTableExport::dbf()
     QCOMPARE(read, records);
 }
 
+// Entries in the order added, each read back whole by unzip and by our
+// reader; a part that compresses is deflated, a stored one is not.
 void TstTableExport::zipArchive()
 {
-    QCOMPARE(ZipWriter::crc32("123456789"), 0xCBF43926u);
-    QCOMPARE(ZipWriter::crc32({}), 0u);
-
+    const QByteArray xml = u"<a>Спецификация</a>"_s.toUtf8().repeated(200);
     ZipWriter zip(QDateTime(QDate(2026, 12, 12), QTime(19, 30, 10)));
-    zip.add(u"first.txt"_s, "plain");
+    zip.add(u"first.txt"_s, "plain", ZipWriter::Method::Stored);
     zip.add(u"dir/empty"_s, {});
-    zip.add(u"dir/text.xml"_s, u"<a>Спецификация</a>"_s.toUtf8());
+    zip.add(u"dir/text.xml"_s, xml);
     const QByteArray archive = zip.finish();
     QStringList names;
     QCOMPARE(unzipTest(archive, &names), 0);
-    QCOMPARE(names, QStringList({u"first.txt"_s, u"dir/empty"_s, u"dir/text.xml"_s}));
-    QCOMPARE(unzipMember(archive, u"first.txt"_s), QByteArray("plain"));
-    QCOMPARE(unzipMember(archive, u"dir/text.xml"_s), u"<a>Спецификация</a>"_s.toUtf8());
-    // DOS date and time of the local header.
+    const QStringList added{u"first.txt"_s, u"dir/empty"_s, u"dir/text.xml"_s};
+    QCOMPARE(names, added);
+    QCOMPARE(unzipMember(archive, u"dir/text.xml"_s), xml);
+    QVERIFY2(archive.size() < xml.size() / 10, "the XML part is deflated");
+    // DOS date and time of the first local header.
     QCOMPARE(qFromLittleEndian<quint16>(archive.constData() + 10), quint16((19 << 11) | (30 << 5) | 5));
     QCOMPARE(qFromLittleEndian<quint16>(archive.constData() + 12), quint16((46 << 9) | (12 << 5) | 12));
+
+    const ZipReader reader(archive, u"a.zip"_s);
+    QCOMPARE(reader.names(), added);
+    QCOMPARE(reader.read(u"first.txt"_s), QByteArray("plain"));
+    QCOMPARE(reader.read(u"dir/empty"_s), QByteArray());
+    QCOMPARE(reader.read(u"dir/text.xml"_s), xml);
+}
+
+void TstTableExport::numbersStored_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("number");
+    const QList<std::pair<QString, bool>> values{
+        {u"12"_s, true},     {u"12,5"_s, true},       {u"12,50"_s, true},   {u"0,5"_s, true},
+        {u"-3"_s, true},     {u"0"_s, true},          {u"123456789012345"_s, true},
+        {u"0,000000000000001"_s, true},               {u"007"_s, false},    {u"1-2"_s, false},
+        {u"12.5"_s, false},  {u"+5"_s, false},        {u"-0"_s, false},     {u"-0,00"_s, false},
+        {u" 12"_s, false},   {u"12,"_s, false},       {u",5"_s, false},     {u"1 000"_s, false},
+        {u"1e3"_s, false},   {u"1234567890123456"_s, false},                {u"Ду15"_s, false},
+        {QString(), false},
+    };
+    for (const char *format : {"xlsx", "ods", "xml"})
+        for (const auto &[text, number] : values)
+            QTest::addRow("%s \"%s\"", format, qPrintable(text)) << QString::fromLatin1(format) << text << number;
+}
+
+// A line's whole or decimal number in the locale is stored as a number that
+// shows the same text, so a spreadsheet sums it; anything else stays text.
+void TstTableExport::numbersStored()
+{
+    QFETCH(QString, format);
+    QFETCH(QString, text);
+    QFETCH(bool, number);
+    const QByteArray bytes = exportAs(format, captions(), {{u"1"_s, u"Кран"_s, {}, {}, {}, u"шт."_s, text}});
+    QString type;
+    if (format == u"xlsx") {
+        QXmlStreamReader xml(unzipMember(bytes, u"xl/worksheets/sheet1.xml"_s));
+        while (!xml.atEnd() && type.isEmpty()) {
+            xml.readNext();
+            if (xml.isStartElement() && xml.name() == u"c" && xml.attributes().value(u"r"_s) == u"G2") {
+                const QString t = xml.attributes().value(u"t"_s).toString();
+                type = !t.isEmpty() ? t : xml.readNextStartElement() && xml.name() == u"v" ? u"number"_s : u"empty"_s;
+            }
+        }
+    } else {
+        const bool ods = format == u"ods";
+        QXmlStreamReader xml(ods ? unzipMember(bytes, u"content.xml"_s) : bytes);
+        int row = 0, cell = 0;
+        while (!xml.atEnd() && type.isEmpty()) {
+            xml.readNext();
+            if (!xml.isStartElement())
+                continue;
+            if (xml.name() == (ods ? u"table-row" : u"Row")) {
+                ++row;
+                cell = 0;
+            } else if (xml.name() == (ods ? u"table-cell" : u"Cell") && row == 2 && ++cell == 7) {
+                if (ods)
+                    type = xml.attributes().value(u"office:value-type"_s).toString();
+                else if (xml.readNextStartElement())
+                    type = xml.attributes().value(u"ss:Type"_s).toString();
+                if (type.isEmpty())
+                    type = u"empty"_s;
+            }
+        }
+    }
+    const QString numberType = format == u"xlsx" ? u"number"_s : format == u"ods" ? u"float"_s : u"Number"_s;
+    QCOMPARE(type == numberType, number);
+    QCOMPARE(readBack(format, bytes).value(1).value(6), text);
 }
 
 void TstTableExport::fromPreparedSheets_data()

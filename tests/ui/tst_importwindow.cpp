@@ -1,5 +1,6 @@
 #include "AppFixture.h"
 #include "ExchangeFixture.h"
+#include "FileBytes.h"
 #include "ui/base/Un_Base.h"
 #include "core/data/Cp1251.h"
 #include "core/data/Schemas.h"
@@ -10,6 +11,7 @@
 
 #include <QAction>
 #include <QHeaderView>
+#include <QScopeGuard>
 
 using namespace Qt::StringLiterals;
 
@@ -29,6 +31,8 @@ private Q_SLOTS:
     void batchIsOneChangeForTheGrid();
     void mainWindowImport_data();
     void mainWindowImport();
+    void spreadsheets_data();
+    void spreadsheets();
 
 private:
     TImpFrm *openImport();
@@ -302,6 +306,51 @@ void TstImportWindow::mainWindowImport()
     QVERIFY(m_prompter->errors().isEmpty());
     QCOMPARE(notifications(w).size(), 1);
     QVERIFY(notifications(w).constFirst().contains(u"Добавлено 3 строки"_s));
+}
+
+void TstImportWindow::spreadsheets_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::newRow("xlsx") << u"list.xlsx"_s;
+    QTest::newRow("ods") << u"list.ods"_s;
+}
+
+// A spreadsheet chosen in the CSV command's dialog reads as its CSV; a
+// damaged one is refused naming itself and leaves the lines as they were.
+void TstImportWindow::spreadsheets()
+{
+    QFETCH(QString, file);
+    // the editor's locale, whose decimal comma the CSV fixture is written in
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    const auto restore = qScopeGuard([&] { QLocale::setDefault(before); });
+    const QString sheets = QStringLiteral(RANVEKO_TEST_DATA "/sheets/");
+    TImpFrm *f = openImport();
+    m_prompter->fileNames.enqueue(sheets + u"list.csv"_s);
+    trigger(f, u"actCsv"_s);
+    const DataPacket fromCsv = imp().packet(false);
+    const int lines = imp().recordCount();
+    QCOMPARE(lines, 5);
+    m_prompter->fileNames.enqueue(sheets + file);
+    trigger(f, u"actCsv"_s);
+    QCOMPARE(m_prompter->shown.last().request.filters,
+             (QStringList{u"Файлы CSV (разделитель \";\" ) (*.csv)"_s, u"Таблицы Excel (*.xlsx)"_s,
+                          u"Таблицы OpenDocument (*.ods)"_s, u"Все файлы (*)"_s}));
+    QCOMPARE(imp().recordCount(), 2 * lines);
+    const DataPacket both = imp().packet(false);
+    for (int row = 0; row < lines; ++row)
+        QCOMPARE(both.rows[size_t(lines + row)].values, fromCsv.rows[size_t(row)].values);
+
+    QByteArray damaged = contents(sheets + file);
+    damaged.truncate(damaged.size() - 100);
+    const QString bad = writeFile(u"bad."_s + file.section(u'.', -1), damaged);
+    m_prompter->fileNames.enqueue(bad);
+    trigger(f, u"actCsv"_s);
+    QCOMPARE(m_prompter->errors().size(), 1);
+    QVERIFY2(m_prompter->errors().first().startsWith(u"Файл \"%1\" не является таблицей"_s.arg(bad)),
+             qPrintable(m_prompter->errors().first()));
+    QCOMPARE(imp().recordCount(), 2 * lines);
+    f->close();
 }
 
 QTEST_MAIN(TstImportWindow)

@@ -28,19 +28,27 @@ QString decodeFile(QByteArrayView bytes)
 
 namespace CsvImport {
 
-ImportLine line(QStringView text, QChar decimalPoint)
+ImportLine fromFields(const std::array<QStringView, ImportLine::Count> &fields, QChar decimalPoint)
 {
     ImportLine out;
+    for (size_t f = 0; f < fields.size(); ++f)
+        out.values[f] = ImportText::clean(fields[f]);
+    out.values[MassField] = ImportText::csvMass(out.values[MassField], decimalPoint);
+    return out;
+}
+
+ImportLine line(QStringView text, QChar decimalPoint)
+{
+    std::array<QStringView, ImportLine::Count> fields;
     qsizetype from = 0;
-    for (int f = 0; f < ImportLine::Count; ++f) {
+    for (auto &field : fields) {
         const qsizetype end = text.indexOf(u';', from);
         if (end < 0)
             break;
-        out.values[size_t(f)] = ImportText::clean(text.sliced(from, end - from));
+        field = text.sliced(from, end - from);
         from = end + 1;
     }
-    out.values[MassField] = ImportText::csvMass(out.values[MassField], decimalPoint);
-    return out;
+    return fromFields(fields, decimalPoint);
 }
 
 QList<ImportLine> lines(QByteArrayView bytes, QChar decimalPoint)

@@ -14,5 +14,8 @@ namespace CsvImport {
 // An empty file still gives one empty line.
 QList<ImportLine> lines(QByteArrayView bytes, QChar decimalPoint);
 ImportLine line(QStringView text, QChar decimalPoint);
+// A line's eight fields as every reader of cells hands them on: cleaned, the
+// mass converted as the CSV's is.
+ImportLine fromFields(const std::array<QStringView, ImportLine::Count> &fields, QChar decimalPoint);
 
 } // namespace CsvImport

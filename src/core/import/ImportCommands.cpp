@@ -3,6 +3,7 @@
 #include "CsvImport.h"
 #include "ExchangeFile.h"
 #include "ImportText.h"
+#include "SheetImport.h"
 #include "core/base/BaseCommands.h"
 #include "core/data/Lines.h"
 #include "core/common/Error.h"
@@ -32,6 +33,10 @@ Format formatForName(const QString &fileName)
         return Format::Exchange;
     if (fileName.endsWith(u".csv"_s, Qt::CaseInsensitive))
         return Format::Csv;
+    if (fileName.endsWith(u".xlsx"_s, Qt::CaseInsensitive))
+        return Format::Xlsx;
+    if (fileName.endsWith(u".ods"_s, Qt::CaseInsensitive))
+        return Format::Ods;
     return Format::Specification;
 }
 
@@ -41,11 +46,22 @@ QByteArray readFile(const QString &path)
     return ReadFile::read(path, qint64(256) * 1024 * 1024);
 }
 
-QList<ImportLine> readLines(Format format, const QString &path)
+QList<ImportLine> readLines(Format format, const QString &path, const QString &sheet)
 {
     const QByteArray bytes = readFile(path);
     const QChar point = ImportText::localeDecimalPoint();
-    return format == Format::Csv ? CsvImport::lines(bytes, point) : ExchangeFile::lines(bytes, path, point);
+    switch (format) {
+    case Format::Csv:
+        return CsvImport::lines(bytes, point);
+    case Format::Xlsx:
+        return SheetImport::lines(SheetImport::Kind::Xlsx, bytes, path, sheet, point);
+    case Format::Ods:
+        return SheetImport::lines(SheetImport::Kind::Ods, bytes, path, sheet, point);
+    case Format::Exchange:
+    case Format::Specification:
+        break;
+    }
+    return ExchangeFile::lines(bytes, path, point);
 }
 
 int appendToVedaz(Table &CDSVedaz, const QList<ImportLine> &lines)

@@ -12,16 +12,17 @@ class Table;
 // file and show the result.
 namespace ImportCommands {
 
-enum class Format { Exchange, Csv, Specification };
+enum class Format { Exchange, Csv, Xlsx, Ods, Specification };
 
-// The format a file name's extension names: ".obm", ".csv", anything else a
-// specification.
+// The format a file name's extension names: ".obm", ".csv", ".xlsx", ".ods",
+// anything else a specification.
 Format formatForName(const QString &fileName);
 // The whole file; throws RanvekoError with the system's reason.
 QByteArray readFile(const QString &path);
-// The lines of an exchange or CSV file. Throws RanvekoError naming the file
-// when it cannot be read or is no exchange file.
-QList<ImportLine> readLines(Format format, const QString &path);
+// The lines of an exchange, CSV or spreadsheet file (from `sheet`, or the
+// first sheet when it is empty). Throws RanvekoError naming the file when it
+// cannot be read or is not a file of its format.
+QList<ImportLine> readLines(Format format, const QString &path, const QString &sheet = {});
 
 // The main window's import: the lines appended to the end of the
 // specification, numbered on from the current line's ordinal plus one.

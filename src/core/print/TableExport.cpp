@@ -1,19 +1,21 @@
 #include "TableExport.h"
 
 #include "PrintSheets.h"
-#include "ZipWriter.h"
 #include "core/common/Error.h"
 #include "core/common/ReadFile.h"
+#include "core/common/ZipWriter.h"
 #include "core/data/Cp1251.h"
 #include "core/data/Csv.h"
 
 #include <QFile>
+#include <QLocale>
 #include <QTemporaryDir>
 #include <QtEndian>
 
 #include <xlsxwriter.h>
 
 #include <array>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -106,6 +108,82 @@ QString mm(double value)
     return QString::number(value, 'f', 2) + u"mm"_s;
 }
 
+// ---------------------------------------------------------------- spreadsheet cells
+
+// The one look of a spreadsheet's cells, whichever format carries it: the
+// printed form's font, a thin black border round every cell, the text
+// centred both ways and wrapped.
+struct CellLook
+{
+    bool bold;
+    double points;
+};
+constexpr CellLook HeadLook{true, 9.75};
+constexpr CellLook LineLook{false, 8.25};
+const QString SheetFont = u"Arial"_s;
+
+// Decimals a number format can show; more would pass what a double keeps.
+constexpr int MaxDecimals = 15;
+
+// A line's text that a spreadsheet stores as a number and shows unchanged:
+// an optional minus, a whole part without leading zeros, the locale's
+// decimal separator and its decimals (a format shows them all, "12,50"
+// included), at most 15 significant digits. "007", "1-2", "+5", "-0",
+// "1 000" and longer runs of digits stay texts.
+struct Number
+{
+    QString plain; // with a full stop, as the files write numbers
+    double value = 0;
+    int decimals = 0;
+};
+
+std::optional<Number> numberIn(const QString &text, QChar point)
+{
+    const auto digit = [](QChar c) { return c >= u'0' && c <= u'9'; };
+    const qsizetype n = text.size();
+    qsizetype i = text.startsWith(u'-') ? 1 : 0;
+    const qsizetype whole = i;
+    while (i < n && digit(text[i]))
+        ++i;
+    if (i == whole || (i - whole > 1 && text[whole] == u'0'))
+        return std::nullopt;
+    const qsizetype wholeEnd = i;
+    int decimals = 0;
+    if (i < n) {
+        if (text[i] != point)
+            return std::nullopt;
+        while (++i < n && digit(text[i]))
+            ++decimals;
+        if (decimals == 0 || i < n || decimals > MaxDecimals)
+            return std::nullopt;
+    }
+    QString digits = text.mid(whole, wholeEnd - whole) + text.right(decimals);
+    qsizetype lead = 0;
+    while (lead < digits.size() && digits[lead] == u'0')
+        ++lead;
+    if (digits.size() - lead > 15 || (whole == 1 && lead == digits.size()))
+        return std::nullopt;
+    Number out;
+    out.plain = text;
+    if (decimals > 0)
+        out.plain[wholeEnd] = u'.';
+    out.value = out.plain.toDouble();
+    out.decimals = decimals;
+    return out;
+}
+
+QChar decimalPoint()
+{
+    const QString point = QLocale().decimalPoint();
+    return point.isEmpty() ? QChar(u'.') : point.front();
+}
+
+// The number format that shows `decimals` decimals, "0" or "0.00".
+QString numberFormat(int decimals)
+{
+    return decimals == 0 ? u"0"_s : u"0."_s + QString(decimals, u'0');
+}
+
 // ---------------------------------------------------------------- ODF
 
 const QString OdfNamespaces =
@@ -114,6 +192,7 @@ const QString OdfNamespaces =
     " xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\""
     " xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\""
     " xmlns:fo=\"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0\""
+    " xmlns:number=\"urn:oasis:names:tc:opendocument:xmlns:datastyle:1.0\""
     " office:version=\"1.2\""_s;
 
 // One <text:p> per line. ODF readers collapse runs of spaces and drop
@@ -199,7 +278,7 @@ QByteArray odfPackage(const QString &mediaType, const QString &content)
         " <manifest:file-entry manifest:full-path=\"styles.xml\" manifest:media-type=\"text/xml\"/>\n"
         "</manifest:manifest>\n"_s.arg(mediaType);
     ZipWriter zip;
-    zip.add(u"mimetype"_s, mediaType.toUtf8());
+    zip.add(u"mimetype"_s, mediaType.toUtf8(), ZipWriter::Method::Stored);
     zip.add(u"META-INF/manifest.xml"_s, manifest.toUtf8());
     zip.add(u"content.xml"_s, content.toUtf8());
     zip.add(u"styles.xml"_s, odfStyles());
@@ -342,30 +421,51 @@ QByteArray html(const QStringList &header, const QList<QStringList> &rows)
 QByteArray spreadsheetXml(const QStringList &header, const QList<QStringList> &rows)
 {
     const QString lf = u"&#10;"_s;
+    const QChar point = decimalPoint();
+    const auto style = [](const QString &id, const CellLook &look, const QString &format) {
+        QString out = u"  <Style ss:ID=\"%1\"><Alignment ss:Horizontal=\"Center\" ss:Vertical=\"Center\""
+                      " ss:WrapText=\"1\"/><Borders>"_s.arg(id);
+        for (const char16_t *side : {u"Left", u"Top", u"Right", u"Bottom"})
+            out += u"<Border ss:Position=\"%1\" ss:LineStyle=\"Continuous\" ss:Weight=\"1\"/>"_s.arg(
+                QStringView(side));
+        out += u"</Borders><Font ss:FontName=\"%1\" ss:Size=\"%2\"%3/>"_s.arg(
+            SheetFont, QString::number(look.points), look.bold ? u" ss:Bold=\"1\""_s : QString());
+        if (!format.isEmpty())
+            out += u"<NumberFormat ss:Format=\"%1\"/>"_s.arg(format);
+        return out + u"</Style>\n"_s;
+    };
+    QString cells;
+    std::array<bool, MaxDecimals + 1> used{};
+    const QList<QStringList> lines = table(header, rows);
+    for (qsizetype r = 0; r < lines.size(); ++r) {
+        cells += u"   <Row>"_s;
+        for (const QString &value : lines[r]) {
+            const std::optional<Number> number = r == 0 ? std::nullopt : numberIn(value, point);
+            if (number) {
+                used[size_t(number->decimals)] = true;
+                cells += u"<Cell ss:StyleID=\"n%1\"><Data ss:Type=\"Number\">%2</Data></Cell>"_s.arg(
+                    QString::number(number->decimals), number->plain);
+            } else {
+                cells += u"<Cell ss:StyleID=\"%1\"><Data ss:Type=\"String\">%2</Data></Cell>"_s.arg(
+                    r == 0 ? u"header"_s : u"line"_s, xmlEscaped(value, lf));
+            }
+        }
+        cells += u"</Row>\n"_s;
+    }
     QString out = u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<?mso-application progid=\"Excel.Sheet\"?>\n"
                   "<Workbook xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\""
                   " xmlns:o=\"urn:schemas-microsoft-com:office:office\""
                   " xmlns:x=\"urn:schemas-microsoft-com:office:excel\""
                   " xmlns:ss=\"urn:schemas-microsoft-com:office:spreadsheet\">\n"
-                  " <Styles>\n"
-                  "  <Style ss:ID=\"header\"><Alignment ss:Horizontal=\"Center\" ss:Vertical=\"Center\""
-                  " ss:WrapText=\"1\"/><Font ss:FontName=\"Arial\" ss:Bold=\"1\"/></Style>\n"
-                  "  <Style ss:ID=\"line\"><Alignment ss:Horizontal=\"Center\" ss:Vertical=\"Center\""
-                  " ss:WrapText=\"1\"/><Font ss:FontName=\"Arial\"/></Style>\n"
-                  " </Styles>\n"
-                  " <Worksheet ss:Name=\"%1\">\n  <Table>\n"_s.arg(SheetName);
+                  " <Styles>\n"_s;
+    out += style(u"header"_s, HeadLook, {}) + style(u"line"_s, LineLook, {});
+    for (int d = 0; d <= MaxDecimals; ++d)
+        if (used[size_t(d)])
+            out += style(u"n%1"_s.arg(d), LineLook, numberFormat(d));
+    out += u" </Styles>\n <Worksheet ss:Name=\"%1\">\n  <Table>\n"_s.arg(SheetName);
     for (int c = 0; c < Columns; ++c)
         out += u"   <Column ss:Width=\"%1\"/>\n"_s.arg(QString::number(ColumnMm[c] * 72.0 / 25.4, 'f', 2));
-    const QList<QStringList> lines = table(header, rows);
-    for (qsizetype r = 0; r < lines.size(); ++r) {
-        const QString style = r == 0 ? u"header"_s : u"line"_s;
-        out += u"   <Row>"_s;
-        for (const QString &value : lines[r])
-            out += u"<Cell ss:StyleID=\"%1\"><Data ss:Type=\"String\">%2</Data></Cell>"_s.arg(style,
-                                                                                              xmlEscaped(value, lf));
-        out += u"</Row>\n"_s;
-    }
-    out += u"  </Table>\n </Worksheet>\n</Workbook>\n"_s;
+    out += cells + u"  </Table>\n </Worksheet>\n</Workbook>\n"_s;
     return out.toUtf8();
 }
 
@@ -425,32 +525,53 @@ QByteArray odt(const QStringList &header, const QList<QStringList> &rows)
 
 QByteArray ods(const QStringList &header, const QList<QStringList> &rows)
 {
-    QString content =
-        u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<office:document-content"_s + OdfNamespaces
-        + u"><office:automatic-styles>"_s + odfColumnStyles()
-        + u"<style:style style:name=\"Head\" style:family=\"table-cell\"><style:table-cell-properties"
-          " fo:wrap-option=\"wrap\" style:vertical-align=\"middle\"/><style:paragraph-properties"
-          " fo:text-align=\"center\"/><style:text-properties fo:font-weight=\"bold\"/></style:style>"
-          "<style:style style:name=\"Line\" style:family=\"table-cell\"><style:table-cell-properties"
-          " fo:wrap-option=\"wrap\" style:vertical-align=\"middle\"/><style:paragraph-properties"
-          " fo:text-align=\"center\"/></style:style>"
-          "</office:automatic-styles><office:body><office:spreadsheet>\n"
-          "<table:table table:name=\"%1\">"_s.arg(SheetName)
-        + odfColumns() + u"\n"_s;
+    const QChar point = decimalPoint();
+    const auto cellStyle = [](const QString &name, const CellLook &look, const QString &dataStyle) {
+        return u"<style:style style:name=\"%1\" style:family=\"table-cell\"%2><style:table-cell-properties"
+               " fo:wrap-option=\"wrap\" style:vertical-align=\"middle\" fo:border=\"0.26mm solid #000000\"/>"
+               "<style:paragraph-properties fo:text-align=\"center\"/><style:text-properties"
+               " fo:font-family=\"%3\" fo:font-size=\"%4pt\"%5/></style:style>"_s.arg(
+                   name, dataStyle.isEmpty() ? QString() : u" style:data-style-name=\"%1\""_s.arg(dataStyle),
+                   SheetFont, QString::number(look.points),
+                   look.bold ? u" fo:font-weight=\"bold\""_s : QString());
+    };
+    QString body;
+    std::array<bool, MaxDecimals + 1> used{};
     const QList<QStringList> lines = table(header, rows);
     for (qsizetype r = 0; r < lines.size(); ++r) {
         const QString style = r == 0 ? u"Head"_s : u"Line"_s;
-        content += u"<table:table-row>"_s;
+        body += u"<table:table-row>"_s;
         for (const QString &value : lines[r]) {
-            if (value.isEmpty())
-                content += u"<table:table-cell table:style-name=\"%1\"/>"_s.arg(style);
-            else
-                content += u"<table:table-cell table:style-name=\"%1\" office:value-type=\"string\">"_s.arg(style)
+            const std::optional<Number> number = r == 0 ? std::nullopt : numberIn(value, point);
+            if (number) {
+                used[size_t(number->decimals)] = true;
+                body += u"<table:table-cell table:style-name=\"LineN%1\" office:value-type=\"float\""
+                        " office:value=\"%2\"><text:p>%3</text:p></table:table-cell>"_s.arg(
+                            QString::number(number->decimals), number->plain, value);
+            } else if (value.isEmpty()) {
+                body += u"<table:table-cell table:style-name=\"%1\"/>"_s.arg(style);
+            } else {
+                body += u"<table:table-cell table:style-name=\"%1\" office:value-type=\"string\">"_s.arg(style)
                     + odfParagraphs(value) + u"</table:table-cell>"_s;
+            }
         }
-        content += u"</table:table-row>\n"_s;
+        body += u"</table:table-row>\n"_s;
     }
-    content += u"</table:table>\n</office:spreadsheet></office:body></office:document-content>\n"_s;
+    QString styles = odfColumnStyles() + cellStyle(u"Head"_s, HeadLook, {}) + cellStyle(u"Line"_s, LineLook, {});
+    for (int d = 0; d <= MaxDecimals; ++d) {
+        if (!used[size_t(d)])
+            continue;
+        styles += u"<number:number-style style:name=\"N%1\"><number:number number:decimal-places=\"%1\""
+                  " number:min-decimal-places=\"%1\" number:min-integer-digits=\"1\"/></number:number-style>"_s
+                      .arg(d);
+        styles += cellStyle(u"LineN%1"_s.arg(d), LineLook, u"N%1"_s.arg(d));
+    }
+    const QString content = u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<office:document-content"_s
+        + OdfNamespaces + u"><office:automatic-styles>"_s + styles
+        + u"</office:automatic-styles><office:body><office:spreadsheet>\n"
+          "<table:table table:name=\"%1\">"_s.arg(SheetName)
+        + odfColumns() + u"\n"_s + body
+        + u"</table:table>\n</office:spreadsheet></office:body></office:document-content>\n"_s;
     return odfPackage(u"application/vnd.oasis.opendocument.spreadsheet"_s, content);
 }
 
@@ -518,17 +639,25 @@ QByteArray xlsx(const QStringList &header, const QList<QStringList> &rows)
 
     lxw_error error = LXW_NO_ERROR;
     lxw_worksheet *sheet = workbook_add_worksheet(book, SheetName.toUtf8().constData());
-    lxw_format *head = workbook_add_format(book);
-    format_set_bold(head);
-    format_set_text_wrap(head);
-    format_set_align(head, LXW_ALIGN_CENTER);
-    format_set_align(head, LXW_ALIGN_VERTICAL_CENTER);
-    format_set_border(head, LXW_BORDER_THIN);
-    lxw_format *line = workbook_add_format(book);
-    format_set_text_wrap(line);
-    format_set_align(line, LXW_ALIGN_CENTER);
-    format_set_align(line, LXW_ALIGN_VERTICAL_CENTER);
-    format_set_border(line, LXW_BORDER_THIN);
+    const QByteArray font = SheetFont.toUtf8();
+    const auto format = [&](const CellLook &look, int decimals) {
+        lxw_format *f = workbook_add_format(book);
+        if (look.bold)
+            format_set_bold(f);
+        format_set_font_name(f, font.constData());
+        format_set_font_size(f, look.points);
+        format_set_text_wrap(f);
+        format_set_align(f, LXW_ALIGN_CENTER);
+        format_set_align(f, LXW_ALIGN_VERTICAL_CENTER);
+        format_set_border(f, LXW_BORDER_THIN);
+        if (decimals >= 0)
+            format_set_num_format(f, numberFormat(decimals).toLatin1().constData());
+        return f;
+    };
+    lxw_format *head = format(HeadLook, -1);
+    lxw_format *line = format(LineLook, -1);
+    std::array<lxw_format *, MaxDecimals + 1> numbers{};
+    const QChar point = decimalPoint();
     if (!sheet)
         error = LXW_ERROR_MEMORY_MALLOC_FAILED;
 
@@ -540,9 +669,18 @@ QByteArray xlsx(const QStringList &header, const QList<QStringList> &rows)
             error = LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE;
             break;
         }
-        for (int c = 0; c < Columns && !error; ++c)
-            error = worksheet_write_string(sheet, lxw_row_t(r), lxw_col_t(c),
-                                           unifyBreaks(lines[r][c]).toUtf8().constData(), r == 0 ? head : line);
+        for (int c = 0; c < Columns && !error; ++c) {
+            const std::optional<Number> number = r == 0 ? std::nullopt : numberIn(lines[r][c], point);
+            if (number) {
+                lxw_format *&f = numbers[size_t(number->decimals)];
+                if (!f)
+                    f = format(LineLook, number->decimals);
+                error = worksheet_write_number(sheet, lxw_row_t(r), lxw_col_t(c), number->value, f);
+            } else {
+                error = worksheet_write_string(sheet, lxw_row_t(r), lxw_col_t(c),
+                                               unifyBreaks(lines[r][c]).toUtf8().constData(), r == 0 ? head : line);
+            }
+        }
     }
     // Closing frees the workbook, so it runs whatever went wrong before.
     const lxw_error closing = workbook_close(book);

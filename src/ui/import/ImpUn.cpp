@@ -153,9 +153,13 @@ void TImpFrm::readCsv()
     const QString path = m_prompter.openFileName(this, ImportDialogs::csv(DialogTitle, startFolder()));
     if (path.isEmpty())
         return;
+    // a spreadsheet by its extension; any other file is read as CSV
+    auto format = ImportCommands::formatForName(path);
+    if (format != ImportCommands::Format::Xlsx && format != ImportCommands::Format::Ods)
+        format = ImportCommands::Format::Csv;
     // open before the read, so a file that fails still brings the old lines back
     m_dm.CDSImp->open();
-    ImportCommands::appendToImp(*m_dm.CDSImp, ImportCommands::readLines(ImportCommands::Format::Csv, path));
+    ImportCommands::appendToImp(*m_dm.CDSImp, ImportCommands::readLines(format, path));
 }
 
 // What is typed is posted first; the table keeps its lines in memory.

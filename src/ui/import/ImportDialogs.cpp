@@ -28,7 +28,9 @@ FileDialogRequest exchange(const QString &title, const QString &directory)
 
 FileDialogRequest csv(const QString &title, const QString &directory)
 {
-    return request(title, directory, {u"Файлы CSV (разделитель \";\" ) (*.csv)"_s, u"Все файлы (*)"_s});
+    return request(title, directory,
+                   {u"Файлы CSV (разделитель \";\" ) (*.csv)"_s, u"Таблицы Excel (*.xlsx)"_s,
+                    u"Таблицы OpenDocument (*.ods)"_s, u"Все файлы (*)"_s});
 }
 
 FileDialogRequest specification(const QString &title, const QString &directory)

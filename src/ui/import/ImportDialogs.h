@@ -11,6 +11,7 @@ class Table;
 namespace ImportDialogs {
 
 FileDialogRequest exchange(const QString &title, const QString &directory);
+// CSV files and the spreadsheets (XLSX, ODS) read like them.
 FileDialogRequest csv(const QString &title, const QString &directory);
 FileDialogRequest specification(const QString &title, const QString &directory);
 
