@@ -33,14 +33,15 @@ QList<GridColumn> impColumns()
 {
     return {
         {u"Otm"_s, u" "_s, Qt::AlignCenter, 28, 0, false, GridColumn::Editor::Check},
-        {u"Name"_s, u"Наименование и техническая характеристика"_s, Qt::AlignLeft, 102, 200},
+        // the name reads whole and the note gives way: a 102-pixel name column cut every line
+        {u"Name"_s, u"Наименование и техническая характеристика"_s, Qt::AlignLeft, 300, 200},
         {u"Tip"_s, u"Тип, марка"_s, Qt::AlignLeft, 195, 100},
         {u"Cod"_s, u"Код оборудования"_s, Qt::AlignLeft, 140, 30},
         {u"Zavod"_s, u"Завод изготовитель"_s, Qt::AlignLeft, 43, 100},
         {u"EdIzm"_s, u"Ед. измерения"_s, Qt::AlignLeft, 40, 10},
         {u"Kolvo"_s, u"Кол-во"_s, Qt::AlignLeft, 40, 10},
         {u"MassaEd"_s, u"Масса ед. кг"_s, Qt::AlignLeft, 40, 10},
-        {u"Prim"_s, u"Примечания"_s, Qt::AlignLeft, 320, 100},
+        {u"Prim"_s, u"Примечания"_s, Qt::AlignLeft, 120, 100},
     };
 }
 
