@@ -17,7 +17,7 @@ set(CPACK_DEBIAN_PACKAGE_SECTION editors)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The sheets' face (Arial's metrics), the interface's face, the TIFF writer.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation, fonts-dejavu-core, qt6-image-formats-plugins")
-# The toolkit's own dialogs in Russian; files and mail handed to the desktop.
+# The toolkit's own dialogs in Russian; files and mail handed to the desktop; the command pictures.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n, xdg-utils, adwaita-icon-theme")
 set(CPACK_GENERATOR DEB)
 include(CPack)
