@@ -69,7 +69,13 @@ TPrintPreview::TPrintPreview(Prompter &prompter, Desktop &desktop, QWidget *pare
     updateTitle();
 }
 
-TPrintPreview::~TPrintPreview() = default;
+TPrintPreview::~TPrintPreview()
+{
+    // the window hides as it goes, and the zoom box losing the focus then
+    // would reach a preview that is no more
+    if (m_zoom)
+        disconnect(m_zoom->lineEdit(), nullptr, this, nullptr);
+}
 
 QAction *TPrintPreview::action(const QString &objectName) const
 {
