@@ -202,10 +202,10 @@ QSet<QAction *> TstRibbon::reachableActions(int tab)
         if (!drop->isVisible() || drop->geometry().right() >= drop->parentWidget()->width())
             continue;
         QMenu *menu = drop->menu();
-        if (!menu) { // a group of one command folds into it
+        if (!menu || drop->popupMode() == QToolButton::MenuButtonPopup) // the group's own command
             drop->click();
+        if (!menu)
             continue;
-        }
         menu->popup(drop->mapToGlobal(QPoint(0, drop->height())));
         for (QAction *item : menu->actions()) {
             if (auto *wa = qobject_cast<QWidgetAction *>(item)) {
@@ -252,8 +252,16 @@ void TstRibbon::everydayGroupsStayOpenLongest()
     groups.at(2)->buttons().first()->click();
     QTRY_VERIFY(!panel->isVisible());
     // a group of one command folds into that command, one click away,
-    // rather than into a panel that holds it alone
+    // rather than into a panel that holds it alone; a command named as its
+    // group is run by the folded button, not offered again in the panel
     resizeTo(500);
+    RibbonGroup *blocks = groups.at(2);
+    QCOMPARE(blocks->namesake()->text(), blocks->title());
+    QCOMPARE(blocks->collapsedButton()->popupMode(), QToolButton::MenuButtonPopup);
+    QVERIFY(!blocks->namesake()->isVisibleTo(m_w.get()));
+    QSignalSpy blocksRan(blocks->namesake()->defaultAction(), &QAction::triggered);
+    QTest::mouseClick(blocks->collapsedButton(), Qt::LeftButton, {}, QPoint(8, 8));
+    QCOMPARE(blocksRan.size(), 1);
     for (RibbonGroup *g : groups) {
         QVERIFY(g->isCollapsed());
         QToolButton *folded = g->collapsedButton();

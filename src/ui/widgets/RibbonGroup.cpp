@@ -95,6 +95,8 @@ RibbonGroup::RibbonGroup(const QString &title, QWidget *parent) : QFrame(parent)
     connect(m_collapsedButton, &QToolButton::clicked, this, [this] {
         if (!foldsIntoPanel() && !m_buttons.isEmpty() && !menuOf(m_buttons.first()))
             m_buttons.first()->defaultAction()->trigger();
+        else if (QToolButton *own = namesake())
+            own->defaultAction()->trigger();
     });
     // the open panel took the pointer's leaving from the button, which would
     // stay lit as if still pointed at
@@ -217,6 +219,8 @@ void RibbonGroup::setCollapsed(bool collapsed)
         m_title->setVisible(!collapsed);
         return;
     }
+    if (QToolButton *own = namesake())
+        own->setVisible(!collapsed);
     if (!m_widgets.isEmpty()) {
         if (!m_bodyAction) {
             auto *panel = new QWidget;
@@ -236,6 +240,17 @@ void RibbonGroup::setCollapsed(bool collapsed)
         m_body->setVisible(!collapsed);
     }
     m_collapsedButton->setVisible(collapsed);
+}
+
+QToolButton *RibbonGroup::namesake() const
+{
+    if (!foldsIntoPanel())
+        return nullptr;
+    for (QToolButton *b : m_buttons) {
+        if (!menuOf(b) && QString(b->defaultAction()->iconText()).remove(u'&') == title())
+            return b;
+    }
+    return nullptr;
 }
 
 void RibbonGroup::updateCollapsedButton()
@@ -263,7 +278,12 @@ void RibbonGroup::updateCollapsedButton()
     }
     m_collapsedButton->setEnabled(!only || only->defaultAction()->isEnabled());
     m_collapsedButton->setMenu(only ? menuOf(only) : m_collapsedMenu);
-    m_collapsedButton->setPopupMode(only && !menuOf(only) ? QToolButton::DelayedPopup : QToolButton::InstantPopup);
+    QToolButton *own = namesake();
+    m_collapsedButton->setPopupMode(only && !menuOf(only) ? QToolButton::DelayedPopup
+                                    : own                 ? QToolButton::MenuButtonPopup
+                                                          : QToolButton::InstantPopup);
+    if (own)
+        m_collapsedButton->setEnabled(own->defaultAction()->isEnabled());
 }
 
 void RibbonGroup::fillCollapsedMenu()
@@ -274,6 +294,8 @@ void RibbonGroup::fillCollapsedMenu()
     m_collapsedMenu->clear();
     for (QToolButton *b : std::as_const(m_buttons)) {
         QAction *a = b->defaultAction();
+        if (b == namesake())
+            continue;
         if (QMenu *menu = menuOf(b)) {
             QMenu *sub = m_collapsedMenu->addMenu(a->icon(), a->iconText());
             sub->setEnabled(a->isEnabled());

@@ -36,6 +36,10 @@ public:
     // A group of one command folds by giving up its title: its command
     // stays one click away, not in a panel holding one button.
     bool foldsIntoPanel() const { return m_buttons.size() + m_widgets.size() > 1; }
+    // The command named as the group ("Блоки" in "Блоки"): a folded group's
+    // button runs it, its panel holds the rest, so that no button named
+    // like the group opens a panel holding another of that name.
+    QToolButton *namesake() const;
     int fullWidth() const;
     int collapsedWidth() const;
     // Which groups give way first when the page is too narrow: the lowest
