@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QScreen>
+#include <QToolButton>
 
 using namespace Qt::StringLiterals;
 
@@ -31,6 +32,7 @@ private Q_SLOTS:
     void firstPlace_data();
     void firstPlace();
     void toolWindowsKeepTheirPlace();
+    void everyCommandIsNamed();
     void twoTemplateWindowsWriteBackOnce();
     void quickSave_data();
     void quickSave();
@@ -169,6 +171,32 @@ void TstTemplateWindows::toolWindowsKeepTheirPlace()
     tearDown();
     start();
     QCOMPARE(w->geometry(), mainChosen);
+}
+
+// Screen readers and automation find commands by name: every ribbon and
+// quick-access button and every menu entry of every table window has one.
+void TstTemplateWindows::everyCommandIsNamed()
+{
+    ownFiles();
+    start();
+    addLines({u"a"_s});
+    const QList<QWidget *> windows = {w, newest<TShabl>(w, u"actTemplates"_s), newest<TBlockFrm>(w, u"actBlocks"_s),
+                                      newest<TUn_BaseFrm>(w, u"actBase"_s)};
+    for (QWidget *window : windows) {
+        QVERIFY(window);
+        int named = 0;
+        for (const Ribbon *r : window->findChildren<Ribbon *>()) {
+            for (const QToolButton *b : r->findChildren<QToolButton *>()) {
+                if (!b->defaultAction() && b->objectName() != u"RibbonCollapsedGroup")
+                    continue;
+                ++named;
+                QVERIFY2(!b->accessibleName().isEmpty(), qPrintable(window->objectName() + u' ' + b->objectName()));
+            }
+            for (const QAction *a : r->applicationMenu()->actions())
+                QVERIFY2(a->isSeparator() || !a->text().isEmpty(), qPrintable(window->objectName() + u' ' + a->objectName()));
+        }
+        QVERIFY(named > 8);
+    }
 }
 
 void TstTemplateWindows::templatesLayout()
