@@ -3,6 +3,7 @@
 #include "core/session/unDm.h"
 #include "core/dxf/DxfExport.h"
 #include "core/print/PrintSheets.h"
+#include "ui/widgets/WindowPlace.h"
 #include "ui/print/TPrintPreview.h"
 #include "core/shell/Folders.h"
 #include "ui/widgets/Desktop.h"
@@ -46,8 +47,10 @@ void TVedazFr::print()
     const QFileInfo file(t.fileName());
     const QString name = t.fileName().isEmpty() ? m_doc.FilName : file.fileName();
     const QString folder = t.fileName().isEmpty() ? m_folders.objectsFolder() : file.absolutePath();
-    if (!m_preview)
+    if (!m_preview) {
         m_preview = new TPrintPreview(m_prompter, m_desktop, this);
+        WindowPlace::follow(m_preview, m_store, this);
+    }
     m_preview->setSheets(std::move(sheets), name, folder);
     m_preview->show();
     m_preview->raise();
