@@ -177,20 +177,7 @@ void TVedazFr::runCreationSteps()
 void TVedazFr::placeDesigned()
 {
     const QScreen *s = screen() ? screen() : QGuiApplication::primaryScreen();
-    const QRect area = s->availableGeometry();
-    // the frame is known once the window manager has framed the window
-    const QMargins frame = frameGeometry().isValid() && frameGeometry() != geometry()
-                               ? QMargins(geometry().left() - frameGeometry().left(),
-                                          geometry().top() - frameGeometry().top(),
-                                          frameGeometry().right() - geometry().right(),
-                                          frameGeometry().bottom() - geometry().bottom())
-                               : QMargins();
-    const int width = std::min(s->geometry().width() - 200, area.width() - frame.left() - frame.right());
-    const int height = std::min(647, area.height() - frame.top() - frame.bottom());
-    resize(std::max(width, 200), std::max(height, 200));
-    const int left = std::clamp(300, area.left(), std::max(area.left(), area.right() + 1 - width - frame.left() - frame.right()));
-    const int top = std::clamp(263, area.top(), std::max(area.top(), area.bottom() + 1 - height - frame.top() - frame.bottom()));
-    move(left, top);
+    WindowPlace::placeInside(this, {300, 263}, {std::max(s->geometry().width() - 200, 200), 647});
 }
 
 // Another program wrote the document's file after it was read or saved

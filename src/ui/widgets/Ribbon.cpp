@@ -236,7 +236,6 @@ void Ribbon::fitGroups(int tab)
     }
     for (qsizetype i = 0; i < groups.size(); ++i)
         groups.at(i)->setCollapsed(collapse.at(i));
-
 }
 
 QString Ribbon::hintHtml(const QString &title, const QString &text)

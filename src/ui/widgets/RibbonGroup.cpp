@@ -93,10 +93,8 @@ RibbonGroup::RibbonGroup(const QString &title, QWidget *parent) : QFrame(parent)
     updateCollapsedButton();
     connect(m_collapsedMenu, &QMenu::aboutToShow, this, &RibbonGroup::fillCollapsedMenu);
     connect(m_collapsedButton, &QToolButton::clicked, this, [this] {
-        if (!foldsIntoPanel() && !m_buttons.isEmpty() && !menuOf(m_buttons.first()))
-            m_buttons.first()->defaultAction()->trigger();
-        else if (QToolButton *own = namesake())
-            own->defaultAction()->trigger();
+        if (QToolButton *command = foldedCommand())
+            command->defaultAction()->trigger();
     });
     // the open panel took the pointer's leaving from the button, which would
     // stay lit as if still pointed at
@@ -253,6 +251,16 @@ QToolButton *RibbonGroup::namesake() const
     return nullptr;
 }
 
+// What a click on the folded group's button runs: the group's one command,
+// or the one named as the group; none when the click opens a menu.
+QToolButton *RibbonGroup::foldedCommand() const
+{
+    if (foldsIntoPanel())
+        return namesake();
+    QToolButton *only = m_buttons.value(0);
+    return only && !menuOf(only) ? only : nullptr;
+}
+
 void RibbonGroup::updateCollapsedButton()
 {
     QIcon icon;
@@ -276,14 +284,12 @@ void RibbonGroup::updateCollapsedButton()
         m_collapsedButton->setText(wrapCaption(shorter, m_collapsedButton->fontMetrics()));
         m_collapsedButton->setAccessibleName(shorter);
     }
+    // a panel stays open to reach whatever else the group holds
     m_collapsedButton->setEnabled(!only || only->defaultAction()->isEnabled());
     m_collapsedButton->setMenu(only ? menuOf(only) : m_collapsedMenu);
-    QToolButton *own = namesake();
-    m_collapsedButton->setPopupMode(only && !menuOf(only) ? QToolButton::DelayedPopup
-                                    : own                 ? QToolButton::MenuButtonPopup
-                                                          : QToolButton::InstantPopup);
-    if (own)
-        m_collapsedButton->setEnabled(own->defaultAction()->isEnabled());
+    m_collapsedButton->setPopupMode(!foldedCommand() ? QToolButton::InstantPopup
+                                    : only           ? QToolButton::DelayedPopup
+                                                     : QToolButton::MenuButtonPopup);
 }
 
 void RibbonGroup::fillCollapsedMenu()
@@ -292,9 +298,10 @@ void RibbonGroup::fillCollapsedMenu()
         return;
     qDeleteAll(m_collapsedMenu->findChildren<QMenu *>(Qt::FindDirectChildrenOnly));
     m_collapsedMenu->clear();
+    const QToolButton *own = namesake();
     for (QToolButton *b : std::as_const(m_buttons)) {
         QAction *a = b->defaultAction();
-        if (b == namesake())
+        if (b == own)
             continue;
         if (QMenu *menu = menuOf(b)) {
             QMenu *sub = m_collapsedMenu->addMenu(a->icon(), a->iconText());

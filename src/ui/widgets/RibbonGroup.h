@@ -40,6 +40,7 @@ public:
     // button runs it, its panel holds the rest, so that no button named
     // like the group opens a panel holding another of that name.
     QToolButton *namesake() const;
+    QToolButton *foldedCommand() const;
     int fullWidth() const;
     int collapsedWidth() const;
     // Which groups give way first when the page is too narrow: the lowest

@@ -49,6 +49,15 @@ QMargins frameOf(const QWidget *w)
     return {g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom()};
 }
 
+// Gives `window` the frame rectangle `r` (its frame being `frame`), moved
+// and shrunk into `area`.
+void setFrameRect(QWidget *window, const QRect &r, const QRect &area, const QMargins &frame)
+{
+    const QRect fitted = fitInto(r, area);
+    window->resize(fitted.size().shrunkBy(frame));
+    window->move(fitted.topLeft());
+}
+
 // Places a window on its first showing and keeps its place when it hides.
 class Placer : public QObject
 {
@@ -108,13 +117,12 @@ private:
         }
         if (!m_main)
             return;
+        // the window is not framed yet: its frame will be the main window's
         const QMargins frame = frameOf(m_main);
         const QRect main = m_main->frameGeometry();
         const QRect area = availableArea(m_window, main.center());
         const QSize size = m_window->size().grownBy(frame);
-        const QRect r = WindowPlace::firstPlace(size, main, area, others());
-        m_window->resize(r.size().shrunkBy(frame));
-        m_window->move(r.topLeft());
+        setFrameRect(m_window, WindowPlace::firstPlace(size, main, area, others()), area, frame);
     }
 
     // Visible windows of the same name beside this one.
@@ -159,6 +167,12 @@ QRect firstPlace(const QSize &size, const QRect &main, const QRect &area, int st
             QRect(QPoint(main.left(), main.bottom() + 1), QSize(size.width(), std::min(size.height(), below))), area);
     const QPoint offset(CascadeStep * (step + 1), CascadeStep * (step + 1));
     return fitInto(QRect(main.topLeft() + offset, size), area);
+}
+
+void placeInside(QWidget *window, const QPoint &at, const QSize &size)
+{
+    const QMargins frame = frameOf(window);
+    setFrameRect(window, QRect(at, size.grownBy(frame)), availableArea(window, at), frame);
 }
 
 void follow(QWidget *window, SettingsStore &store, const QWidget *main)

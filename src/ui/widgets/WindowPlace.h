@@ -19,6 +19,10 @@ void follow(QWidget *window, SettingsStore &store, const QWidget *main);
 // The main window: `designed` places it when the user has left no place yet.
 void followMain(QWidget *window, SettingsStore &store, std::function<void()> designed);
 
+// Places `window`, its frame's top left at `at` and its client area `size`
+// large, moved and shrunk where it would leave the screen's free area.
+void placeInside(QWidget *window, const QPoint &at, const QSize &size);
+
 // The first place of a window of `size` (frame included) beside `main`,
 // within `area`; `step` counts the windows of its kind already open.
 QRect firstPlace(const QSize &size, const QRect &main, const QRect &area, int step);
