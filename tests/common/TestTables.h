@@ -14,6 +14,16 @@ inline std::unique_ptr<Table> makeTable(const QString &name, const FieldList &fi
     return t;
 }
 
+// A table file opened as the program opens it, to look at what is on disk.
+inline std::unique_ptr<Table> openFile(const QString &path, const FieldList &fields)
+{
+    auto t = std::make_unique<Table>(QStringLiteral("check"));
+    t->setFields(fields);
+    t->setFileName(path);
+    t->open();
+    return t;
+}
+
 // The texts of one field, row by row, whatever the current row.
 inline QStringList column(Table &t, QStringView field)
 {

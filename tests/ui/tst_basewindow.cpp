@@ -1,4 +1,5 @@
 #include "AppFixture.h"
+#include "TestTables.h"
 #include "Typing.h"
 #include "core/base/BaseFile.h"
 #include "core/base/Categories.h"
@@ -92,14 +93,8 @@ QString TstBaseWindow::ownBase()
 
 QStringList TstBaseWindow::namesInFile(const QString &path, int field) const
 {
-    Table t(u"check"_s);
-    t.setFields(Schemas::base());
-    t.setFileName(path);
-    t.open();
-    QStringList out;
-    for (int r = 0; r < t.recordCount(); ++r)
-        out << t.valueAt(r, field).toString();
-    return out;
+    const auto t = openFile(path, Schemas::base());
+    return column(*t, t->fields().at(field).name);
 }
 
 void TstBaseWindow::layout()

@@ -1,4 +1,5 @@
 #include "AppFixture.h"
+#include "TestTables.h"
 #include "Typing.h"
 #include "core/base/Categories.h"
 #include "ui/base/Un_Base.h"
@@ -32,11 +33,7 @@ private:
     QString own() const { return m_dir->filePath(Categories::FileName); }
     QStringList namesInFile(const QString &path) const
     {
-        Table t(u"check"_s);
-        t.setFields(Schemas::kat());
-        t.setFileName(path);
-        t.open();
-        return Categories::names(t);
+        return Categories::names(*openFile(path, Schemas::kat()));
     }
     TUn_KategFrm &kateg() { return m_app->categoriesWindow(); }
     void useUserFolder() { m_store->writeString(Registry::ProgramKey, Registry::Path_BaseUser, m_dir->path() + u'/'); }

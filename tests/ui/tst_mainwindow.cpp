@@ -706,13 +706,7 @@ void TstMainWindow::typedTextReachesEveryCommand()
     QWidget *editor = typeIntoCell(w->grid(), 0, 1, u"Клапан"_s);
     QVERIFY(editor);
     QCOMPARE(doc->text(u"Name"), u"a"_s); // still only in the editor
-    auto saved = [&](const QString &file) {
-        Table t(u"check"_s);
-        t.setFields(doc->fields());
-        t.setFileName(file);
-        t.open();
-        return t.text(u"Name");
-    };
+    auto saved = [&](const QString &file) { return openFile(file, doc->fields())->text(u"Name"); };
     if (command == u"ctrl+s") {
         QTest::keyClick(editor, Qt::Key_S, Qt::ControlModifier);
         QCOMPARE(saved(perUser() + u"ranveko_vedaz_Kopiay.sxml"_s), u"Клапан"_s);
@@ -1173,13 +1167,11 @@ void TstMainWindow::fileWrittenByAnotherProgram()
     w->saveAs();
     addLines({u"b"_s});
     {
-        Table theirs(u"theirs"_s);
-        theirs.setFields(Schemas::vedaz());
-        theirs.createDataSet();
-        theirs.append();
-        theirs.setValue(u"Name", u"их строка"_s);
-        theirs.post();
-        theirs.saveMerged(path);
+        auto theirs = makeTable(u"theirs"_s, Schemas::vedaz());
+        theirs->append();
+        theirs->setValue(u"Name", u"их строка"_s);
+        theirs->post();
+        theirs->saveMerged(path);
     }
     const qsizetype shown = m_prompter->shown.size();
     m_prompter->answers.enqueue(answer);
@@ -1188,14 +1180,7 @@ void TstMainWindow::fileWrittenByAnotherProgram()
     w->action(command)->trigger();
     QCOMPARE(m_prompter->shown.size(), shown + (command == u"actSaveAs" ? 2 : 1));
     QVERIFY(m_prompter->shown.constLast().text.contains(u"изменён другой программой"_s));
-    Table t(u"check"_s);
-    t.setFields(Schemas::vedaz());
-    t.setFileName(path);
-    t.open();
-    QStringList names;
-    for (int r = 0; r < t.recordCount(); ++r)
-        names << t.valueAt(r, t.field(u"Name")).toString();
-    QCOMPARE(names, onDisk);
+    QCOMPARE(column(*openFile(path, Schemas::vedaz()), u"Name"), onDisk);
     if (answer == Prompter::Answer::Cancel)
         QCOMPARE(doc->recordCount(), 2); // the document as it was
 }

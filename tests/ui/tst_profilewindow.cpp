@@ -1,4 +1,5 @@
 #include "AppFixture.h"
+#include "TestTables.h"
 #include "core/data/Schemas.h"
 #include "core/profiles/Profiles.h"
 #include "ui/profiles/TitleBlockEditor.h"
@@ -36,14 +37,8 @@ private Q_SLOTS:
 private:
     QStringList namesInFile() const
     {
-        Table t(u"check"_s);
-        t.setFields(Schemas::shtamp());
-        t.setFileName(m_dir->filePath(u"ranveko_vedaz_shtamp.xml"_s));
-        t.open();
-        QStringList names;
-        for (int r = 0; r < t.recordCount(); ++r)
-            names << t.valueAt(r, 1).toString();
-        return names;
+        const auto t = openFile(m_dir->filePath(u"ranveko_vedaz_shtamp.xml"_s), Schemas::shtamp());
+        return column(*t, t->fields().at(1).name);
     }
     // A second profile "Второй", saved, so that nothing is pending.
     void addSecondProfile(TProfFrm *p)
